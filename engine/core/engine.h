@@ -1,0 +1,105 @@
+// Engine: the main loop. One frame reads as the steps it performs (see frame()); tests
+// and the runner step it deterministically with runFrames, runFor and runUntil.
+// One Engine exists at a time; engine-wide services are reached through it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/lifecycle.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/time.h"
+#include "engine/routine/invoke_scheduler.h"
+#include "engine/routine/routine_scheduler.h"
+
+namespace eng {
+
+class SceneManager;
+
+// Subsystems that take part in the frame at fixed points (physics, input, presentation).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void readInput() {}
+    // Advances the simulation by one physics step and delivers its contacts.
+    virtual void physicsStep(float /*fixedDeltaSeconds*/) {}
+    virtual void present() {}
+    virtual void sceneUnloading(Scene& /*scene*/) {}
+    virtual void sceneLoaded(Scene& /*scene*/) {}
+};
+
+struct EngineSettings {
+    double framesPerSecond = 60;       // headless frame rate: each frame() is 1/fps real seconds
+    std::filesystem::path contentFolder = "content";
+    std::uint64_t seed = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    void frame();
+    void frame(double realDeltaSeconds);
+    void runFrames(int count);
+    void runFor(double realSeconds);
+    // Steps frames until `condition` holds (tested before each frame); false on timeout.
+    bool runUntil(const std::function<bool()>& condition, double timeoutRealSeconds = 60);
+
+    const EngineSettings& settings() const { return settings_; }
+    TimeState& time() { return time_; }
+    Lifecycle& lifecycle() { return lifecycle_; }
+    RoutineScheduler& routines() { return routines_; }
+    InvokeScheduler& invocations() { return invocations_; }
+    MainThreadDispatcher& dispatcher() { return dispatcher_; }
+    SceneManager& scenes() { return *scenes_; }
+
+    void addSystem(EngineSystem& system);
+    void removeSystem(EngineSystem& system);
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
+
+    // Application events, delivered to every running component.
+    void sendApplicationFocus(bool focused);
+    void sendApplicationPause(bool paused);
+    void sendApplicationQuit();
+
+    // Called by SceneManager when a scene goes live.
+    void markLevelLoaded() { time_.levelLoadTime = time_.time; }
+
+private:
+    void advanceTime(double realDelta);
+    void runPhysicsSteps();
+    void readInput();
+    void startAndUpdate();
+    void resumeInvocationsAndRoutines();
+    void lateUpdate();
+    void dispatchMainThread();
+    void present();
+    void endOfFrame();
+
+    EngineSettings settings_;
+    TimeState time_;
+    double physicsAccumulator_ = 0;
+    Lifecycle lifecycle_;
+    RoutineScheduler routines_;
+    InvokeScheduler invocations_;
+    MainThreadDispatcher dispatcher_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<EngineSystem*> systems_;
+};
+
+// Destroys at the end of this frame (or after `delaySeconds` of scaled time).
+void destroy(SceneObject* object);
+void destroy(Component* component);
+void destroy(SceneObject* object, float delaySeconds);
+
+}  // namespace eng

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene_manager.h"
+#include "engine/services/log.h"
+
+namespace eng {
+namespace {
+
+std::vector<std::string> gEvents;
+
+// Records each moment as "<name>.<moment>".
+class Recorder : public Component {
+public:
+    std::string label;
+    void note(const char* moment) { gEvents.push_back(label + "." + moment); }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override {
+        note("update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void lateUpdate() override { note("late"); }
+    void fixedUpdate() override { note("fixed"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    std::function<void(Recorder&)> onUpdate;
+};
+ENGINE_COMPONENT(Recorder);
+
+Recorder& make(const std::string& label, bool active = true) {
+    SceneObject& o = SceneObject::create(label);
+    o.setActive(active);
+    Recorder& r = o.addComponent<Recorder>();
+    r.label = label;
+    return r;
+}
+
+class LifecycleTest : public testing::Test {
+protected:
+    LifecycleTest() { gEvents.clear(); }
+    // One physics step per frame at 50 fps keeps the order easy to read.
+    Engine engine{{.framesPerSecond = 50}};
+};
+
+TEST_F(LifecycleTest, MomentsRunInFrameOrder) {
+    // Awake ran before the label was set: the label is empty for the first two moments.
+    Recorder& a = make("a");
+    a.label = "a";
+    gEvents.clear();
+    engine.frame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a.start", "a.update", "a.late"}));
+    gEvents.clear();
+    engine.frame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a.fixed", "a.update", "a.late"}));
+    gEvents.clear();
+    destroy(&a.gameObject());
+    engine.frame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a.fixed", "a.update", "a.late", "a.disable", "a.destroy"}));
+}
+
+TEST_F(LifecycleTest, AwakeAndEnableComeAtCreationWhenActive) {
+    SceneObject& o = SceneObject::create("o");
+    struct Probe : Component {
+        void awake() override { gEvents.push_back("awake"); }
+        void onEnable() override { gEvents.push_back("enable"); }
+    };
+    o.addComponent<Probe>();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"awake", "enable"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivatedAndOnlyOnce) {
+    Recorder& r = make("r", false);
+    EXPECT_TRUE(gEvents.empty());
+    r.gameObject().setActive(true);
+    r.gameObject().setActive(false);
+    r.gameObject().setActive(true);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"r.awake", "r.enable", "r.disable", "r.enable"}));
+}
+
+TEST_F(LifecycleTest, ChildFollowsParentActivation) {
+    Recorder& parent = make("p");
+    Recorder& child = make("c");
+    child.transform().setParent(&parent.transform());
+    parent.gameObject().setActive(false);
+    EXPECT_FALSE(child.gameObject().activeInHierarchy());
+    EXPECT_TRUE(child.gameObject().activeSelf());
+    parent.gameObject().setActive(true);
+    EXPECT_TRUE(child.gameObject().activeInHierarchy());
+}
+
+TEST_F(LifecycleTest, ObjectsCreatedMidFrameStartNextFrame) {
+    Recorder& spawner = make("s");
+    spawner.onUpdate = [](Recorder& self) {
+        make("n");
+        self.onUpdate = nullptr;
+    };
+    gEvents.clear();
+    engine.frame();
+    // The new object wakes at once (before its label is set) but starts next frame.
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"s.start", "s.update", ".awake", ".enable", "s.late"}));
+    gEvents.clear();
+    engine.frame();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"s.fixed", "n.start", "s.update", "n.update", "s.late",
+                                                 "n.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
+    Recorder& victim = make("v");
+    Ref<SceneObject> ref = &victim.gameObject();
+    Recorder& killer = make("k");
+    killer.onUpdate = [&](Recorder&) { destroy(ref.get()); };
+    engine.frame();
+    EXPECT_FALSE(ref);
+    // The victim updated earlier in the frame and still ran its late update.
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "v.late"), gEvents.end());
+    EXPECT_EQ(gEvents.back(), "v.destroy");
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
+    Recorder& parent = make("p");
+    Recorder& child = make("c");
+    child.transform().setParent(&parent.transform());
+    Ref<Recorder> childRef = &child;
+    destroy(&parent.gameObject());
+    engine.frame();
+    EXPECT_FALSE(childRef);
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "c.destroy"), gEvents.end());
+}
+
+TEST_F(LifecycleTest, DisabledComponentSkipsFrameMomentsButKeepsItsObject) {
+    Recorder& r = make("r");
+    engine.frame();
+    r.setEnabled(false);
+    gEvents.clear();
+    engine.frame();
+    EXPECT_TRUE(gEvents.empty());
+    r.setEnabled(true);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"r.enable"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    Recorder& r = make("r");
+    Ref<SceneObject> object = &r.gameObject();
+    Ref<Recorder> component = &r;
+    destroy(&r);
+    engine.frame();
+    EXPECT_TRUE(object);
+    EXPECT_FALSE(component);
+    EXPECT_EQ(object->getComponent<Recorder>(), nullptr);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsScaledTime) {
+    Recorder& r = make("r");
+    Ref<Recorder> ref = &r;
+    destroy(&r.gameObject(), 1.0f);
+    engine.runFor(0.9);
+    EXPECT_TRUE(ref);
+    engine.runFor(0.2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, FindsByNameTagAndPathAmongActiveObjects) {
+    SceneObject& root = SceneObject::create("Canvas");
+    SceneObject& panel = SceneObject::create("Panel");
+    panel.transform().setParent(&root.transform());
+    panel.setTag("Player");
+    SceneObject& hidden = SceneObject::create("Hidden");
+    hidden.setActive(false);
+    EXPECT_EQ(SceneObject::find("Panel"), &panel);
+    EXPECT_EQ(SceneObject::find("/Canvas/Panel"), &panel);
+    EXPECT_EQ(SceneObject::find("Hidden"), nullptr);
+    EXPECT_EQ(SceneObject::findWithTag("Player"), &panel);
+    EXPECT_EQ(SceneObject::findAllWithTag("Player").size(), 1u);
+    EXPECT_EQ(root.getComponentInChildren<Transform>(), &root.transform());
+}
+
+TEST_F(LifecycleTest, ComponentsInHierarchyIncludeInactiveOnRequest) {
+    Recorder& parent = make("p");
+    Recorder& child = make("c", false);
+    child.transform().setParent(&parent.transform());
+    EXPECT_EQ(parent.gameObject().getComponentsInChildren<Recorder>().size(), 1u);
+    EXPECT_EQ(parent.gameObject().getComponentsInChildren<Recorder>(true).size(), 2u);
+}
+
+TEST_F(LifecycleTest, SceneSwitchKeepsSurvivorsAndDestroysTheRest) {
+    engine.scenes().registerScene("Next", [](Scene& s) { s.createObject("Fresh"); });
+    Recorder& keeper = make("keeper");
+    keeper.gameObject().dontDestroyOnLoad();
+    Ref<Recorder> keeperRef = &keeper;
+    Ref<Recorder> goner = &make("goner");
+    engine.frame();
+    ASSERT_TRUE(engine.scenes().loadScene("Next"));
+    EXPECT_TRUE(goner);  // the switch waits for the end of the frame
+    engine.frame();
+    EXPECT_FALSE(goner);
+    EXPECT_TRUE(keeperRef);
+    EXPECT_EQ(engine.scenes().activeScene().name(), "Next");
+    EXPECT_NE(SceneObject::find("Fresh"), nullptr);
+    EXPECT_NEAR(Time::timeSinceLevelLoad(), 0, 1e-9);
+}
+
+TEST_F(LifecycleTest, UnknownSceneIsRefusedAndNothingChanges) {
+    LogCapture log;
+    Ref<Recorder> stays = &make("stays");
+    EXPECT_FALSE(engine.scenes().loadScene("Nowhere"));
+    engine.frame();
+    EXPECT_TRUE(stays);
+    EXPECT_TRUE(log.contains("Nowhere"));
+}
+
+TEST_F(LifecycleTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    engine.scenes().registerScene("Next", [](Scene& s) { s.createObject("Fresh"); });
+    auto load = engine.scenes().loadSceneAsync("Next");
+    ASSERT_TRUE(load);
+    load->allowSceneActivation = false;
+    std::vector<float> seen;
+    for (int i = 0; i < 60; ++i) {
+        engine.frame();
+        seen.push_back(load->progress);
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen[5], 0.0f);
+    EXPECT_LT(seen[5], 0.9f);
+    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    EXPECT_FALSE(load->isDone);
+    EXPECT_EQ(SceneObject::find("Fresh"), nullptr);
+    load->allowSceneActivation = true;
+    engine.frame();
+    EXPECT_TRUE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_NE(SceneObject::find("Fresh"), nullptr);
+}
+
+}  // namespace
+}  // namespace eng

@@ -1,0 +1,365 @@
+// Reflection: each component class lists its fields and public methods once, in a
+// static `reflect(Reflection<T>&)`; ENGINE_COMPONENT(T) in its .cpp registers it by name.
+// That one table serves scene files, scene-bound events, the runner's `call` and `set`,
+// and state dumps. Fields read and write JSON values through FieldCodec<T>.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/math.h"
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+// Thrown by codecs inside a loader or the runner; never crosses the frame loop.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Resolves references while fields are read: paths within the file being loaded, or
+// within the running game for the runner.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    // Null when the path names nothing; the codec reports it.
+    virtual SceneObject* resolveObject(const std::string& path) const = 0;
+};
+
+// ---- Values a method accepts as its one argument ------------------------------------
+
+enum class ArgKind { None, Bool, Int, Float, String };
+const char* argKindName(ArgKind kind);
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // Throws FieldError when the argument does not fit.
+    std::function<void(Component&, const Json& argument)> call;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(Component&, const Json& value, const FieldContext& context)> read;
+    std::function<Json(const Component&)> write;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* findField(std::string_view fieldName) const;
+    const MethodInfo* findMethod(std::string_view methodName) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+
+    template <class T>
+    const TypeInfo& add(std::string name);
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(const std::type_info& type) const;
+    std::vector<const TypeInfo*> all() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+// ---- Codecs -------------------------------------------------------------------------
+
+template <class T, class = void>
+struct FieldCodec;  // no codec: the field's type cannot be reflected yet
+
+namespace detail {
+[[noreturn]] void wrongType(const char* expected, const Json& value);
+SceneObject& resolveOrThrow(const Json& value, const FieldContext& context);
+Json pathOf(const SceneObject* object);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kName = "bool";
+    static void read(bool& out, const Json& v, const FieldContext&) {
+        if (!v.is_boolean()) detail::wrongType(kName, v);
+        out = v.get<bool>();
+    }
+    static Json write(bool v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static constexpr const char* kName = "int";
+    static void read(T& out, const Json& v, const FieldContext&) {
+        if (!v.is_number_integer()) detail::wrongType(kName, v);
+        out = v.get<T>();
+    }
+    static Json write(T v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static constexpr const char* kName = "enum";
+    static void read(T& out, const Json& v, const FieldContext&) {
+        if (!v.is_number_integer()) detail::wrongType("enum (integer)", v);
+        out = static_cast<T>(v.get<int>());
+    }
+    static Json write(T v) { return static_cast<int>(v); }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static constexpr const char* kName = "float";
+    static void read(T& out, const Json& v, const FieldContext&) {
+        if (!v.is_number()) detail::wrongType(kName, v);
+        out = v.get<T>();
+    }
+    static Json write(T v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kName = "string";
+    static void read(std::string& out, const Json& v, const FieldContext&) {
+        if (!v.is_string()) detail::wrongType(kName, v);
+        out = v.get<std::string>();
+    }
+    static Json write(const std::string& v) { return v; }
+};
+
+template <int N>
+struct FloatArrayCodec {
+    static void read(float* out, const Json& v, const char* name) {
+        if (!v.is_array() || v.size() != N) detail::wrongType(name, v);
+        for (int i = 0; i < N; ++i) {
+            if (!v[i].is_number()) detail::wrongType(name, v);
+            out[i] = v[i].get<float>();
+        }
+    }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* kName = "vector2 [x, y]";
+    static void read(Vec2& out, const Json& v, const FieldContext&) { FloatArrayCodec<2>::read(&out.x, v, kName); }
+    static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* kName = "vector3 [x, y, z]";
+    static void read(Vec3& out, const Json& v, const FieldContext&) { FloatArrayCodec<3>::read(&out.x, v, kName); }
+    static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct FieldCodec<Vec4> {
+    static constexpr const char* kName = "vector4 [x, y, z, w]";
+    static void read(Vec4& out, const Json& v, const FieldContext&) { FloatArrayCodec<4>::read(&out.x, v, kName); }
+    static Json write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+
+// Rotations are written as Euler degrees.
+template <>
+struct FieldCodec<Quat> {
+    static constexpr const char* kName = "rotation [x, y, z] (degrees)";
+    static void read(Quat& out, const Json& v, const FieldContext&) {
+        Vec3 e;
+        FloatArrayCodec<3>::read(&e.x, v, kName);
+        out = math::euler(e);
+    }
+    static Json write(const Quat& q) { return FieldCodec<Vec3>::write(math::eulerAngles(q)); }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* kName = "colour [r, g, b, a]";
+    static void read(Color& out, const Json& v, const FieldContext&) { FloatArrayCodec<4>::read(&out.r, v, kName); }
+    static Json write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+// A reference is a path to an object; a component reference takes that object's first
+// component of the type. null is allowed and reads as absent.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static constexpr const char* kName = "reference (object path)";
+    static void read(Ref<T>& out, const Json& v, const FieldContext& context) {
+        if (v.is_null()) {
+            out = nullptr;
+            return;
+        }
+        SceneObject& object = detail::resolveOrThrow(v, context);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            out = &object;
+        } else {
+            T* target = object.getComponent<T>();
+            if (!target) {
+                throw FieldError("object '" + object.path() + "' has no component of the referenced type");
+            }
+            out = target;
+        }
+    }
+    static Json write(const Ref<T>& r) {
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            return detail::pathOf(r.get());
+        } else {
+            return detail::pathOf(r ? &r->gameObject() : nullptr);
+        }
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr const char* kName = "list";
+    static void read(std::vector<T>& out, const Json& v, const FieldContext& context) {
+        if (!v.is_array()) detail::wrongType(kName, v);
+        std::vector<T> items(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            try {
+                FieldCodec<T>::read(items[i], v[i], context);
+            } catch (const FieldError& e) {
+                throw FieldError("item " + std::to_string(i) + ": " + e.what());
+            }
+        }
+        out = std::move(items);
+    }
+    static Json write(const std::vector<T>& items) {
+        Json a = Json::array();
+        for (const T& item : items) a.push_back(FieldCodec<T>::write(item));
+        return a;
+    }
+};
+
+// ---- The declaration table ----------------------------------------------------------
+
+template <class T>
+class Reflection {
+public:
+    explicit Reflection(TypeInfo& info) : info_(info) {}
+
+    // Takes the fields and methods of a reflected base class first.
+    template <class Base>
+    Reflection& base() {
+        static_assert(std::is_base_of_v<Base, T>);
+        Reflection<Base> r(info_);
+        Base::reflect(r);
+        return *this;
+    }
+
+    template <class Owner, class V>
+    Reflection& field(std::string name, V Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        using Codec = FieldCodec<V>;
+        info_.fields.push_back(FieldInfo{
+            std::move(name), Codec::kName,
+            [member](Component& c, const Json& v, const FieldContext& ctx) {
+                Codec::read(static_cast<Owner&>(static_cast<T&>(c)).*member, v, ctx);
+            },
+            [member](const Component& c) {
+                return Json(Codec::write(static_cast<const Owner&>(static_cast<const T&>(c)).*member));
+            }});
+        return *this;
+    }
+
+    // Methods take no argument or one bool, integer, float or string; a result is ignored.
+    template <class Owner, class R, class... A>
+    Reflection& method(std::string name, R (Owner::*fn)(A...)) {
+        static_assert(sizeof...(A) <= 1, "a reflected method takes at most one argument");
+        static_assert(std::is_base_of_v<Owner, T>);
+        MethodInfo m;
+        m.name = std::move(name);
+        if constexpr (sizeof...(A) == 0) {
+            m.arg = ArgKind::None;
+            m.call = [fn](Component& c, const Json&) { (static_cast<Owner&>(static_cast<T&>(c)).*fn)(); };
+        } else {
+            using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = argKindOf<Arg>();
+            m.call = [fn](Component& c, const Json& v) {
+                (static_cast<Owner&>(static_cast<T&>(c)).*fn)(convertArgument<Arg>(v));
+            };
+        }
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
+private:
+    template <class Arg>
+    static constexpr ArgKind argKindOf() {
+        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
+        else {
+            static_assert(std::is_same_v<Arg, std::string>, "unsupported argument type");
+            return ArgKind::String;
+        }
+    }
+    template <class Arg>
+    static Arg convertArgument(const Json& v) {
+        Arg out{};
+        struct NoContext : FieldContext {
+            SceneObject* resolveObject(const std::string&) const override { return nullptr; }
+        } none;
+        FieldCodec<Arg>::read(out, v, none);
+        return out;
+    }
+
+    TypeInfo& info_;
+};
+
+template <class T, class = void>
+struct HasReflect : std::false_type {};
+template <class T>
+struct HasReflect<T, std::void_t<decltype(T::reflect(std::declval<Reflection<T>&>()))>> : std::true_type {};
+
+template <class T>
+const TypeInfo& TypeRegistry::add(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    if constexpr (std::is_default_constructible_v<T>) {
+        info->create = [] { return std::unique_ptr<Component>(new T()); };
+    }
+    if constexpr (HasReflect<T>::value) {
+        Reflection<T> r(*info);
+        T::reflect(r);
+    }
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    byName_[raw->name] = raw;
+    byType_[raw->type] = raw;
+    return *raw;
+}
+
+// Calls a reflected method by name with an optional argument (null for none).
+// Returns false, with the reason in `error`, when the table lacks it or the argument
+// does not fit.
+bool callMethod(Component& component, std::string_view method, const Json& argument, std::string& error);
+
+}  // namespace eng
+
+#define ENGINE_COMPONENT_CONCAT2(a, b) a##b
+#define ENGINE_COMPONENT_CONCAT(a, b) ENGINE_COMPONENT_CONCAT2(a, b)
+// Registers a component class under its own name. Put it in the class's .cpp, in the
+// class's namespace.
+#define ENGINE_COMPONENT(Type)                                                  \
+    [[maybe_unused]] static const ::eng::TypeInfo& ENGINE_COMPONENT_CONCAT( \
+        kRegistered, __LINE__) = ::eng::TypeRegistry::instance().add<Type>(#Type)

@@ -1,0 +1,172 @@
+// SceneObject: a named thing in a scene with a tag, a layer, an active flag, a Transform
+// and an ordered list of components it owns. Objects belong to their scene; keep them
+// through Ref<SceneObject>. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace eng {
+
+class Component;
+class Transform;
+class Scene;
+struct TypeInfo;
+
+class SceneObject final : public Object {
+public:
+    // Creates an active, empty object at the origin in the active scene.
+    static SceneObject& create(std::string name = "GameObject");
+
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    // 0 to 31.
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
+    // "Root/Child/Grandchild" from the scene root.
+    std::string path() const;
+
+    // Adds a component; it wakes at once when the object is active.
+    template <class T>
+    T& addComponent();
+    Component& addComponent(const TypeInfo& type);
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    // Searches this object and its descendants, depth first.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Kept when a scene replaces the current one; applies to the whole hierarchy of its root.
+    void dontDestroyOnLoad();
+    bool destroyPending() const { return destroyPending_; }
+
+    // Lookups over the loaded scenes; only objects active in the hierarchy are found.
+    // `name` may be a path "Root/Child" ("/Root/Child" from a root).
+    static SceneObject* find(std::string_view name);
+    static SceneObject* findWithTag(std::string_view tag);
+    static std::vector<SceneObject*> findAllWithTag(std::string_view tag);
+
+    // Internal: index among the roots of its scene; called by Transform.
+    int rootIndex() const;
+    void onParentChanged();
+
+private:
+    friend class Scene;
+    friend class Lifecycle;
+    SceneObject(Scene& scene, std::string name);
+    Component& attach(std::unique_ptr<Component> component, const TypeInfo* type);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    bool freeing_ = false;
+    Scene* scene_;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+const TypeInfo* findTypeInfo(const std::type_info& type);
+
+}  // namespace eng
+
+#include "engine/core/transform.h"
+
+namespace eng {
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+
+template <class T>
+T& SceneObject::addComponent() {
+    static_assert(std::is_base_of_v<Component, T>);
+    return static_cast<T&>(attach(std::make_unique<T>(), findTypeInfo(typeid(T))));
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+void SceneObject::collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* child : transform_->children()) {
+        child->gameObject().collectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    collectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    collectInChildren(out, includeInactive, false);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() const {
+    for (Transform* t = transform_; t; t = t->parent()) {
+        if (T* c = t->gameObject().getComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace eng
