@@ -1,8 +1,11 @@
-# shooter_layer(NAME DEPENDS libs...): an object library of NAME/**/*.cpp
-# (tests excluded), and a list NAME_TEST_SOURCES of its *_test.cpp files.
+# shooter_layer(NAME [FOLDER dir] DEPENDS libs...): an object library of every .cpp
+# under FOLDER (default NAME), tests excluded; its *_test.cpp files join unit_tests.
 function(shooter_layer name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+    cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ${name})
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
     set(tests ${sources})
     list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
     list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
