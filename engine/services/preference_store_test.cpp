@@ -268,6 +268,28 @@ TEST_F(PreferenceStoreTest, EachBadFileKeepsItsOwnAsideName) {
     EXPECT_EQ(readFile(asidePath(2)), "second bad file");
 }
 
+TEST_F(PreferenceStoreTest, FileLockedByAnotherProcessIsLeftInPlace) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.open(folder_.path()));
+        store.setInt("coins", 7);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM prefs", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+
+    PreferenceStore store;
+    EXPECT_FALSE(store.open(folder_.path()));
+    EXPECT_TRUE(log_.contains(dbPath().string()));
+    EXPECT_FALSE(fs::exists(asidePath(1)));
+
+    sqlite3_close(other);
+    ASSERT_TRUE(store.open(folder_.path()));
+    EXPECT_EQ(store.getInt("coins"), 7);
+}
+
 TEST_F(PreferenceStoreTest, WriteBlockedByAnotherConnectionIsLoggedAndReported) {
     PreferenceStore store;
     ASSERT_TRUE(store.open(folder_.path()));
