@@ -84,8 +84,8 @@ private:
     bool queuedForStart_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
-    bool takesFrameCalls_ = true;  // false for types with no per-frame moments (Transform)
-    int behaviourIndex_ = -1;      // slot in the per-frame list, -1 when not in it
+    std::uint8_t frameMoments_ = 0b111;  // which of update, lateUpdate, fixedUpdate it overrides
+    int momentSlot_[3] = {-1, -1, -1};   // slots in the per-moment lists, -1 when not in one
     std::vector<RoutineHandle> routines_;
     std::uint32_t invokeEpoch_ = 0;  // moved on by cancelInvoke(): older entries lapse
 };

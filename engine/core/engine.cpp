@@ -136,15 +136,21 @@ bool Engine::runUntil(const std::function<bool()>& condition, double timeoutReal
 }
 
 void Engine::sendApplicationFocus(bool focused) {
-    lifecycle_.forEachRunning([&](Component& c) { c.onApplicationFocus(focused); });
+    for (Scene* scene : scenes_->loadedScenes()) {
+        lifecycle_.forEachRunning(*scene, [&](Component& c) { c.onApplicationFocus(focused); });
+    }
 }
 
 void Engine::sendApplicationPause(bool paused) {
-    lifecycle_.forEachRunning([&](Component& c) { c.onApplicationPause(paused); });
+    for (Scene* scene : scenes_->loadedScenes()) {
+        lifecycle_.forEachRunning(*scene, [&](Component& c) { c.onApplicationPause(paused); });
+    }
 }
 
 void Engine::sendApplicationQuit() {
-    lifecycle_.forEachRunning([&](Component& c) { c.onApplicationQuit(); });
+    for (Scene* scene : scenes_->loadedScenes()) {
+        lifecycle_.forEachRunning(*scene, [&](Component& c) { c.onApplicationQuit(); });
+    }
 }
 
 void destroy(SceneObject* object) {

@@ -57,9 +57,9 @@ void Lifecycle::awakeAndEnable(Component& c) {
 void Lifecycle::enable(Component& c) {
     if (c.running_) return;
     c.running_ = true;
-    if (c.takesFrameCalls_) {
+    if (c.frameMoments_) {
         if (c.started_) {
-            addBehaviour(c);
+            addToMomentLists(c);
         } else if (!c.queuedForStart_) {
             c.queuedForStart_ = true;
             startQueue_.emplace_back(&c);
@@ -71,7 +71,7 @@ void Lifecycle::enable(Component& c) {
 void Lifecycle::disable(Component& c) {
     if (!c.running_) return;
     c.running_ = false;
-    removeBehaviour(c);
+    removeFromMomentLists(c);
     c.onDisable();
 }
 
@@ -79,31 +79,41 @@ void Lifecycle::stopObject(Component& c) { Engine::current().routines().stopAll(
 
 // ---- The per-frame list ---------------------------------------------------------------
 
-void Lifecycle::addBehaviour(Component& c) {
-    if (c.behaviourIndex_ >= 0) return;
-    c.behaviourIndex_ = static_cast<int>(behaviours_.size());
-    behaviours_.push_back(&c);
+void Lifecycle::MomentList::add(Component& c, int& slot) {
+    if (slot >= 0) return;
+    slot = static_cast<int>(items_.size());
+    items_.push_back(&c);
 }
 
-void Lifecycle::removeBehaviour(Component& c) {
-    if (c.behaviourIndex_ < 0) return;
-    behaviours_[c.behaviourIndex_] = nullptr;
-    c.behaviourIndex_ = -1;
+void Lifecycle::MomentList::remove(int& slot) {
+    if (slot < 0) return;
+    items_[slot] = nullptr;
+    slot = -1;
     ++holes_;
-    // Outside a pass, compact once holes are a good share, so mass disabling stays linear.
-    if (passDepth_ == 0 && holes_ * 2 > behaviours_.size()) compact();
+    // Outside a pass, squeeze once holes are a good share, so mass disabling stays linear.
+    if (depth_ == 0 && holes_ * 2 > items_.size()) compact();
 }
 
-void Lifecycle::compact() {
-    if (passDepth_ > 0 || holes_ == 0) return;
+void Lifecycle::MomentList::compact() {
+    if (depth_ > 0 || holes_ == 0) return;
     std::size_t out = 0;
-    for (Component* c : behaviours_) {
+    for (Component* c : items_) {
         if (!c) continue;
-        c->behaviourIndex_ = static_cast<int>(out);
-        behaviours_[out++] = c;
+        c->momentSlot_[index_] = static_cast<int>(out);
+        items_[out++] = c;
     }
-    behaviours_.resize(out);
+    items_.resize(out);
     holes_ = 0;
+}
+
+void Lifecycle::addToMomentLists(Component& c) {
+    for (int i = 0; i < 3; ++i) {
+        if (c.frameMoments_ & (1 << i)) moments_[i].add(c, c.momentSlot_[i]);
+    }
+}
+
+void Lifecycle::removeFromMomentLists(Component& c) {
+    for (int i = 0; i < 3; ++i) moments_[i].remove(c.momentSlot_[i]);
 }
 
 void Lifecycle::runStarts() {
@@ -117,18 +127,13 @@ void Lifecycle::runStarts() {
         if (!c->running_ || c->started_) continue;
         c->started_ = true;
         c->start();
-        if (c->running_) addBehaviour(*c);
+        if (c->running_) addToMomentLists(*c);
     }
 }
 
-template <void (Component::*Moment)()>
-void Lifecycle::runPass() {
-    forEachRunning([](Component& c) { (c.*Moment)(); });
-}
-
-void Lifecycle::runUpdates() { runPass<&Component::update>(); }
-void Lifecycle::runLateUpdates() { runPass<&Component::lateUpdate>(); }
-void Lifecycle::runFixedUpdates() { runPass<&Component::fixedUpdate>(); }
+void Lifecycle::runUpdates() { moments_[0].run<&Component::update>(); }
+void Lifecycle::runLateUpdates() { moments_[1].run<&Component::lateUpdate>(); }
+void Lifecycle::runFixedUpdates() { moments_[2].run<&Component::fixedUpdate>(); }
 
 // ---- Destruction ------------------------------------------------------------------------
 

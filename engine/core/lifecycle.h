@@ -26,8 +26,9 @@ public:
     void runUpdates();
     void runLateUpdates();
     void runFixedUpdates();
+    // Every running component of the loaded scenes (application events).
     template <class F>
-    void forEachRunning(F&& f);
+    void forEachRunning(Scene& scene, F&& f);
 
     void requestDestroy(SceneObject& object);
     void requestDestroy(Component& component);
@@ -41,26 +42,37 @@ public:
     // Moves a root and its hierarchy into another scene.
     void moveToScene(SceneObject& root, Scene& to);
 
-    std::size_t runningCount() const { return behaviours_.size() - holes_; }
-
 private:
+    // Started, running components that take one per-frame moment, in enabling order.
+    // Removal during a pass leaves a hole; holes are squeezed out after the pass.
+    class MomentList {
+    public:
+        explicit MomentList(int index) : index_(index) {}
+        void add(Component& c, int& slot);
+        void remove(int& slot);
+        template <void (Component::*Moment)()>
+        void run();
+
+    private:
+        void compact();
+        int index_;  // which of the component's slots this list keeps
+        std::vector<Component*> items_;
+        std::size_t holes_ = 0;
+        int depth_ = 0;
+    };
+
     void awakeAndEnable(Component& c);
     void enable(Component& c);
     void disable(Component& c);
     void stopObject(Component& c);
-    void addBehaviour(Component& c);
-    void removeBehaviour(Component& c);
-    void compact();
-    template <void (Component::*Moment)()>
-    void runPass();
+    void addToMomentLists(Component& c);
+    void removeFromMomentLists(Component& c);
     void destroyObjectNow(SceneObject& object);
     void destroyComponentNow(Component& component);
     void collectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     void free(const std::vector<SceneObject*>& objects);
 
-    std::vector<Component*> behaviours_;  // started, running components, in enabling order
-    std::size_t holes_ = 0;
-    int passDepth_ = 0;
+    MomentList moments_[3] = {MomentList(0), MomentList(1), MomentList(2)};  // update, late, fixed
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> pendingDestroys_;
     struct TimedDestroy {
@@ -70,15 +82,29 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
 };
 
-template <class F>
-void Lifecycle::forEachRunning(F&& f) {
-    ++passDepth_;
-    const std::size_t n = behaviours_.size();
+template <void (Component::*Moment)()>
+void Lifecycle::MomentList::run() {
+    ++depth_;
+    // Components added during the pass wait for the next one.
+    const std::size_t n = items_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (Component* c = behaviours_[i]) f(*c);
+        if (Component* c = items_[i]) (c->*Moment)();
     }
-    --passDepth_;
-    compact();
+    --depth_;
+    if (holes_ > 0) compact();
+}
+
+template <class F>
+void Lifecycle::forEachRunning(Scene& scene, F&& f) {
+    std::vector<Ref<Component>> running;
+    for (const auto& o : scene.objects()) {
+        for (const auto& c : o->components()) {
+            if (c->running_) running.emplace_back(c.get());
+        }
+    }
+    for (const Ref<Component>& c : running) {
+        if (c && c->running_) f(*c);
+    }
 }
 
 }  // namespace eng

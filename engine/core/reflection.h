@@ -57,8 +57,13 @@ struct FieldInfo {
     std::function<Json(const Component&)> write;
 };
 
+// The per-frame moments a type overrides; the engine calls no others.
+enum FrameMoment : std::uint8_t { kUpdateMoment = 1, kLateUpdateMoment = 2, kFixedUpdateMoment = 4 };
+constexpr std::uint8_t kAllFrameMoments = kUpdateMoment | kLateUpdateMoment | kFixedUpdateMoment;
+
 struct TypeInfo {
     std::string name;
+    std::uint8_t frameMoments = kAllFrameMoments;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
@@ -335,6 +340,10 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    auto overrides = [](auto member) { return !std::is_same_v<decltype(member), void (Component::*)()>; };
+    info->frameMoments = static_cast<std::uint8_t>((overrides(&T::update) ? kUpdateMoment : 0) |
+                                                   (overrides(&T::lateUpdate) ? kLateUpdateMoment : 0) |
+                                                   (overrides(&T::fixedUpdate) ? kFixedUpdateMoment : 0));
     if constexpr (std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
     }

@@ -20,7 +20,7 @@ SceneObject& SceneObject::create(std::string name) {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {
     auto transform = std::make_unique<Transform>();
-    transform->takesFrameCalls_ = false;
+    transform->frameMoments_ = 0;
     transform->object_ = this;
     transform->type_ = findTypeInfo(typeid(Transform));
     transform_ = transform.get();
@@ -55,6 +55,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
     Component& c = *component;
     c.object_ = this;
     c.type_ = type;
+    if (type) c.frameMoments_ = type->frameMoments;
     components_.push_back(std::move(component));
     Engine::current().lifecycle().attached(c);
     return c;
