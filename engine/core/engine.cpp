@@ -46,8 +46,10 @@ void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system);
 
 void Engine::frame() { frame(1.0 / settings_.framesPerSecond); }
 
-void Engine::frame(double realDeltaSeconds) {
-    advanceTime(realDeltaSeconds);
+void Engine::frame(double realDeltaSeconds) { frame(realDeltaSeconds, false); }
+
+void Engine::frame(double realDeltaSeconds, bool scaledTimeFrozen) {
+    advanceTime(realDeltaSeconds, scaledTimeFrozen);
     runPhysicsSteps();
     readInput();
     startAndUpdate();
@@ -58,12 +60,12 @@ void Engine::frame(double realDeltaSeconds) {
     endOfFrame();
 }
 
-void Engine::advanceTime(double realDelta) {
+void Engine::advanceTime(double realDelta, bool scaledTimeFrozen) {
     TimeState& t = time_;
     ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDelta);
     t.unscaledTime += realDelta;
-    double capped = std::min<double>(realDelta, t.maximumDeltaTime);
+    double capped = scaledTimeFrozen ? 0.0 : std::min<double>(realDelta, t.maximumDeltaTime);
     t.deltaTime = static_cast<float>(capped * t.timeScale);
     t.time += capped * t.timeScale;
     t.smoothDeltaTime = t.frameCount == 1 ? t.deltaTime : t.smoothDeltaTime * 0.8f + t.deltaTime * 0.2f;

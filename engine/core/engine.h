@@ -52,6 +52,9 @@ public:
     void frame(double realDeltaSeconds);
     void runFrames(int count);
     void runFor(double realSeconds);
+    // Frames in which only real time passes, whatever the time scale: what a paused game
+    // sees. No physics steps, scaled timers stand still.
+    void runForRealTimeOnly(double realSeconds);
     // Steps frames until `condition` holds (tested before each frame); false on timeout.
     bool runUntil(const std::function<bool()>& condition, double timeoutRealSeconds = 60);
 
@@ -76,7 +79,8 @@ public:
     void markLevelLoaded() { time_.levelLoadTime = time_.time; }
 
 private:
-    void advanceTime(double realDelta);
+    void frame(double realDeltaSeconds, bool scaledTimeFrozen);
+    void advanceTime(double realDelta, bool scaledTimeFrozen);
     void runPhysicsSteps();
     void readInput();
     void startAndUpdate();

@@ -128,6 +128,16 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {
     EXPECT_EQ(p.step, 2);  // in the same frame as the child's end
 }
 
+TEST_F(RoutineTest, RealTimeOnlyFramesMoveRealWaitsAndNotScaledOnes) {
+    Progress real, scaled;
+    host.startRoutine(afterWait(real, realSeconds(1)));
+    host.startRoutine(afterWait(scaled, seconds(1)));
+    engine.runForRealTimeOnly(1.02);
+    EXPECT_EQ(real.step, 1);
+    EXPECT_EQ(scaled.step, 0);
+    EXPECT_NEAR(Time::time(), 0, 1e-9);
+}
+
 TEST_F(RoutineTest, RunsAtOnceUntilFirstSuspension) {
     Progress p;
     auto r = [](Progress& p) -> Routine {
