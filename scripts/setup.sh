@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     nlohmann-json3-dev libsqlite3-dev libglm-dev
+    libbullet-dev librecast-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
