@@ -30,6 +30,9 @@ Engine::~Engine() {
     // Objects go first, while the schedulers their moments call into still exist.
     scenes_->unloadAll();
     scenes_.reset();
+    systems_.clear();
+    // Last made, first gone: a system may lean on one made before it.
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
     gCurrent = nullptr;
 }
 

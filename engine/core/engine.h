@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/lifecycle.h"
@@ -69,6 +70,10 @@ public:
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
     const std::vector<EngineSystem*>& systems() const { return systems_; }
+    // The engine's own instance of a system, made on first use and kept until the engine
+    // goes (after every object has been destroyed): physics, navigation, audio, input.
+    template <class T>
+    T& system();
 
     // Application events, delivered to every running component.
     void sendApplicationFocus(bool focused);
@@ -99,7 +104,21 @@ private:
     MainThreadDispatcher dispatcher_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
 };
+
+template <class T>
+T& Engine::system() {
+    static_assert(std::is_base_of_v<EngineSystem, T>);
+    for (const auto& s : ownedSystems_) {
+        if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    }
+    auto made = std::make_unique<T>();
+    T& t = *made;
+    ownedSystems_.push_back(std::move(made));
+    addSystem(t);
+    return t;
+}
 
 // Destroys at the end of this frame (or after `delaySeconds` of scaled time).
 void destroy(SceneObject* object);
