@@ -128,8 +128,9 @@ public:
 
 struct Voice {
     const AudioClip* clip = nullptr;
-    Ref<AudioSource> source;   // null for playClipAtPoint
+    Ref<AudioSource> source;   // null for playClipAtPoint (and once the source is gone)
     std::string sourcePath;    // object path when started, "" for playClipAtPoint
+    bool atPoint = false;      // started by playClipAtPoint
     bool oneShot = false;
     bool paused = false;       // by the source's pause()
     float volumeScale = 1;

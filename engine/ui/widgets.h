@@ -68,21 +68,23 @@ public:
 class Image : public Component {
 public:
     Color color{1, 1, 1, 1};
-    // 0 to 1; setFillAmount clamps (a file's value is clamped when read back through it).
+    // 0 to 1. setFillAmount clamps; a scene file's value is clamped when the image wakes.
     float fillAmount = 1;
     std::string sprite;  // asset name; empty for none
     bool raycastTarget = true;
 
-    float getFillAmount() const;
     void setFillAmount(float amount);
     static void reflect(Reflection<Image>& r);
+
+protected:
+    void awake() override { setFillAmount(fillAmount); }
 };
 
 // ---- Interactive widgets ------------------------------------------------------------------
 
 // What every interactive widget shares: it takes player input only while interactable,
-// active and enabled, and no CanvasGroup above it says otherwise. Programmatic setters
-// (setValue, setIsOn) work regardless, as game code expects.
+// active and enabled, with no disabled Canvas and no non-interactable CanvasGroup above
+// it. Programmatic setters (setValue, setIsOn) work regardless, as game code expects.
 class Selectable : public Component {
 public:
     bool interactable = true;
@@ -159,12 +161,15 @@ public:
     static void reflect(Reflection<Toggle>& r);
 
 protected:
-    void onEnable() override;
-    void onDestroy() override;
+    // A toggle belongs to its group while enabled and active.
+    void onEnable() override { join(); }
+    void onDisable() override { leave(); }
 
 private:
     friend class ToggleGroup;
     void set(bool on, bool notify);
+    void join();
+    void leave();
     Ref<ToggleGroup> joined_;
 };
 
@@ -194,9 +199,9 @@ public:
     bool vertical = true;
     EventHookOf<Vec2> onValueChanged;
 
-    float horizontalNormalizedPosition() const { return position_.x; }
-    float verticalNormalizedPosition() const { return position_.y; }
-    Vec2 normalizedPosition() const { return position_; }
+    float horizontalNormalizedPosition() const;
+    float verticalNormalizedPosition() const;
+    Vec2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
     // Each clamps to 0..1 and notifies onValueChanged when the position changed.
     void setHorizontalNormalizedPosition(float x);
     void setVerticalNormalizedPosition(float y);
@@ -204,7 +209,8 @@ public:
     static void reflect(Reflection<ScrollRect>& r);
 
 private:
-    Vec2 position_{0, 1};  // starts at the top, as scroll views do
+    float horizontal_ = 0;
+    float vertical_ = 1;  // starts at the top, as scroll views do
 };
 
 class Dropdown : public Selectable {
@@ -241,7 +247,7 @@ private:
 
 // A widget's label: the first Text on its object or its active descendants; null if none.
 Text* labelOf(const Component& widget);
-// The first interactable-or-not Button, active in the hierarchy, in the loaded scenes
+// The first Button (interactable or not) active in the hierarchy in the loaded scenes
 // (loaded scene first, then survivors, depth first) whose label text equals `label`.
 Button* findButtonByLabel(std::string_view label);
 
