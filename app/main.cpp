@@ -1,1 +1,9 @@
-int main() { return 0; }
+// The game's one executable; everything it does is in app/runner (launch.h).
+#include <string>
+#include <vector>
+
+#include "app/runner/launch.h"
+
+int main(int argc, char** argv) {
+    return app::runShooter(std::vector<std::string>(argv + 1, argv + argc), SHOOTER_CONTENT_DIR);
+}

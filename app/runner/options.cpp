@@ -1,14 +1,210 @@
 #include "app/runner/options.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "engine/services/device.h"
+
 namespace app {
+namespace {
+
+constexpr double kMaxFramesPerSecond = 1000;
+
+// Values are checked here so that every bad command line fails before anything starts.
+using ValueReader = std::function<bool(const std::string& value, Options& out, std::string& problem)>;
+
+struct OptionInfo {
+    const char* name;
+    const char* valueName;  // null: a flag without value
+    const char* help;
+    ValueReader read;       // for flags, called with an empty value
+    bool hidden = false;
+};
+
+bool readText(std::string Options::*member, const std::string& value, Options& out, std::string& problem) {
+    if (value.empty()) {
+        problem = "must not be empty";
+        return false;
+    }
+    out.*member = value;
+    return true;
+}
+
+template <class Int>
+bool readInteger(const std::string& value, Int& out) {
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, out);
+    return ec == std::errc() && ptr == end && !value.empty();
+}
+
+const std::vector<OptionInfo>& optionTable() {
+    static const std::vector<OptionInfo> kTable = {
+        {"--headless", nullptr, "run without a window (always so in this build)",
+         [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
+        {"--data-dir", "DIR", "data folder: preferences, log.txt (default $XDG_DATA_HOME/shooter)",
+         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::dataDir, v, o, p); }},
+        {"--content", "DIR", "content folder with scenes/ and templates/ (default: the source tree's)",
+         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::contentDir, v, o, p); }},
+        {"--scene", "NAME", "start in this scene (default: build index 0 of scenes/index.json)",
+         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::scene, v, o, p); }},
+        {"--device", "FILE|PRESET", "device profile: a JSON file or a preset name",
+         [](const std::string& v, Options& o, std::string& p) {
+             eng::DeviceInfo probe;
+             if (!eng::loadDeviceProfile(v, probe, p)) return false;
+             o.device = v;
+             return true;
+         }},
+        {"--seed", "N", "seed of the run's random generator (unsigned integer, default 0)",
+         [](const std::string& v, Options& o, std::string& p) {
+             if (readInteger(v, o.seed)) return true;
+             p = "must be an unsigned integer";
+             return false;
+         }},
+        {"--fps", "N", "headless frames per second (default 60)",
+         [](const std::string& v, Options& o, std::string& p) {
+             double fps = 0;
+             const char* end = v.data() + v.size();
+             auto [ptr, ec] = std::from_chars(v.data(), end, fps);
+             if (ec != std::errc() || ptr != end || v.empty() || !std::isfinite(fps) || fps <= 0 ||
+                 fps > kMaxFramesPerSecond) {
+                 p = "must be a number above 0 and at most 1000";
+                 return false;
+             }
+             o.fps = fps;
+             return true;
+         }},
+        {"--frames", "N", "without a script, stop after N frames",
+         [](const std::string& v, Options& o, std::string& p) {
+             int frames = 0;
+             if (!readInteger(v, frames) || frames < 1) {
+                 p = "must be a positive integer";
+                 return false;
+             }
+             o.frames = frames;
+             return true;
+         }},
+        {"--script", "FILE", "play a scenario script; exit 0 when every expectation held",
+         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::script, v, o, p); }},
+        {"--help", nullptr, "show this text",
+         [](const std::string&, Options& o, std::string&) { return o.help = true; }},
+        {kResumeOption, "LINE", "",
+         [](const std::string& v, Options& o, std::string& p) {
+             if (!readInteger(v, o.resumeAfterLine) || o.resumeAfterLine < 1) {
+                 p = "must be a positive line number";
+                 return false;
+             }
+             return true;
+         },
+         true},
+    };
+    return kTable;
+}
+
+const OptionInfo* findOption(std::string_view name) {
+    for (const OptionInfo& info : optionTable()) {
+        if (name == info.name) return &info;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
-    (void)args;
-    (void)error;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const OptionInfo* info = findOption(name);
+        if (!info) {
+            error = arg.starts_with("-") ? "unknown option '" + name + "' (see --help)"
+                                         : "unexpected argument '" + arg + "' (see --help)";
+            return std::nullopt;
+        }
+        if (!seen.insert(name).second) {
+            error = "option " + name + " given twice";
+            return std::nullopt;
+        }
+        if (!info->valueName && value) {
+            error = "option " + name + " takes no value";
+            return std::nullopt;
+        }
+        if (info->valueName && !value) {
+            if (i + 1 >= args.size()) {
+                error = "option " + name + " needs a value " + info->valueName;
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        std::string problem;
+        if (!info->read(value.value_or(""), options, problem)) {
+            // A device profile's message already names the file and the field.
+            error = name == "--device" ? problem : name + " '" + *value + "': " + problem;
+            return std::nullopt;
+        }
+    }
+    if (options.resumeAfterLine > 0 && options.script.empty()) {
+        error = std::string(kResumeOption) + " needs --script";
+        return std::nullopt;
+    }
     return options;
 }
 
-std::string helpText() { return "usage: shooter [options]\n"; }
+std::vector<std::string> formatOptions(const Options& options) {
+    std::vector<std::string> out;
+    auto add = [&](const char* name, const std::string& value) {
+        if (value.empty()) return;
+        out.push_back(name);
+        out.push_back(value);
+    };
+    if (options.headless) out.push_back("--headless");
+    add("--data-dir", options.dataDir);
+    add("--content", options.contentDir);
+    add("--scene", options.scene);
+    add("--device", options.device);
+    add("--seed", std::to_string(options.seed));
+    std::ostringstream fps;
+    fps.precision(17);
+    fps << options.fps;
+    add("--fps", fps.str());
+    if (options.frames) add("--frames", std::to_string(*options.frames));
+    add("--script", options.script);
+    if (options.help) out.push_back("--help");
+    if (options.resumeAfterLine > 0) add(kResumeOption, std::to_string(options.resumeAfterLine));
+    return out;
+}
+
+std::string resolveDataDir(const Options& options, std::string& error) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/shooter";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/shooter";
+    error = "no data folder: neither XDG_DATA_HOME nor HOME is set; pass --data-dir DIR";
+    return {};
+}
+
+std::string helpText() {
+    std::ostringstream out;
+    out << "usage: shooter [options]\n"
+        << "Starts the game at its start-up scene; with --script, plays a scenario and exits\n"
+        << "0 when every expectation held, 1 when one failed, 2 when the script is malformed.\n\n";
+    for (const OptionInfo& info : optionTable()) {
+        if (info.hidden) continue;
+        std::string left = std::string(info.name) + (info.valueName ? std::string(" ") + info.valueName : "");
+        out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << info.help << "\n";
+    }
+    out << "\nDevice presets:";
+    for (const std::string& preset : eng::deviceProfilePresetNames()) out << " " << preset;
+    out << "\n";
+    return out.str();
+}
 
 }  // namespace app

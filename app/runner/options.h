@@ -1,4 +1,5 @@
-// Command-line options of the `shooter` executable.
+// Command-line options of the `shooter` executable: what they are, their defaults, and
+// parsing with one-line errors. It does not start anything; launch.h does.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,33 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::string dataDir;  // empty: the user's XDG data folder
-    std::string scene;    // empty: the start-up scene
-    std::string device;   // file or preset name
+    std::string dataDir;     // empty: $XDG_DATA_HOME/shooter, else ~/.local/share/shooter
+    std::string contentDir;  // empty: the content folder of the source tree the game was built from
+    std::string scene;       // empty: the start-up scene
+    std::string device;      // empty: the "default" preset; else a profile file or a preset name
     std::uint64_t seed = 0;
-    double fps = 60;
+    double fps = 60;         // headless frames per second of real time
+    std::optional<int> frames;  // stop after this many frames (no script)
     std::string script;
     bool help = false;
+    // Hidden: set by `relaunch` so the new process goes on after that line of the script.
+    int resumeAfterLine = 0;
 };
 
-// Parses argv; on a bad option returns nullopt with a one-line message in `error`.
+// The hidden option `relaunch` adds; not in the help text.
+inline constexpr const char* kResumeOption = "--resume-after-line";
+
+// Parses the arguments after the program name. On a bad option or value returns nullopt
+// with a one-line message in `error` (the caller prints it and exits with status 2).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The arguments that give `options` back through parseOptions: for relaunching.
+std::vector<std::string> formatOptions(const Options& options);
+
+// The data folder the options name, or the user's default; empty with `error` set when
+// neither --data-dir nor XDG_DATA_HOME nor HOME gives one.
+std::string resolveDataDir(const Options& options, std::string& error);
+
 std::string helpText();
 
 }  // namespace app

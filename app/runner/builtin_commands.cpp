@@ -1,0 +1,276 @@
+// The runner's own commands: time, expectations, reflected calls and fields, the
+// application's events, relaunch. Subsystems add theirs in files of their own.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/runner/object_spec.h"
+#include "app/runner/scenario.h"
+#include "app/runner/script.h"
+#include "engine/content/json_scene_source.h"
+#include "engine/core/scene_manager.h"
+
+namespace app {
+namespace {
+
+// How long `run-until` waits, and how long `run` lets scaled time stand still, in real seconds.
+constexpr double kDefaultTimeoutSeconds = 60;
+// Slack for scaled time summed frame by frame.
+constexpr double kTimeEpsilon = 1e-9;
+
+std::string formatSeconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", seconds);
+    return buffer;
+}
+
+// ---- Time -------------------------------------------------------------------------------
+
+StepResult runScaledSeconds(Session& session, double seconds) {
+    eng::Engine& engine = session.engine();
+    const eng::TimeState& t = engine.time();
+    const double target = t.time + seconds;
+    double movedAt = t.unscaledTime;
+    while (t.time < target - kTimeEpsilon) {
+        double before = t.time;
+        engine.frame();
+        if (t.time > before) movedAt = t.unscaledTime;
+        if (t.unscaledTime - movedAt >= kDefaultTimeoutSeconds) {
+            return StepResult::failed("scaled time stood still for " + formatSeconds(kDefaultTimeoutSeconds) +
+                                      " real seconds (time scale " + formatSeconds(t.timeScale) +
+                                      "); run-real advances real time");
+        }
+    }
+    return StepResult::done();
+}
+
+const CommandRegistrar kRun("run", "run SECONDS          advance the game by SECONDS of scaled time",
+                            [](const Args& args, const ParseContext&) -> Step {
+                                args.expectCount(1, "run SECONDS");
+                                double seconds = parseSeconds(args[0]);
+                                return [seconds](Session& s) { return runScaledSeconds(s, seconds); };
+                            });
+
+const CommandRegistrar kRunReal(
+    "run-real", "run-real SECONDS     run frames for SECONDS of real time (scaled time moves by the time scale)",
+    [](const Args& args, const ParseContext&) -> Step {
+        args.expectCount(1, "run-real SECONDS");
+        double seconds = parseSeconds(args[0]);
+        return [seconds](Session& s) {
+            s.engine().runFor(seconds);
+            return StepResult::done();
+        };
+    });
+
+const CommandRegistrar kRunUntil(
+    "run-until", "run-until CONDITION [timeout SECONDS]   run frames until it holds (default 60 real s)",
+    [](const Args& args, const ParseContext& context) -> Step {
+        std::size_t end = args.size();
+        double timeout = kDefaultTimeoutSeconds;
+        if (end >= 2 && !args[end - 2].quoted && args.text(end - 2) == "timeout") {
+            timeout = parseSeconds(args[end - 1]);
+            end -= 2;
+        }
+        Condition condition = Vocabulary::instance().parseCondition(args.slice(0, end), context);
+        return [condition, timeout](Session& s) {
+            Check last;
+            bool held = s.engine().runUntil(
+                [&] {
+                    last = condition(s);
+                    return last.held;
+                },
+                timeout);
+            if (held) return StepResult::done();
+            return StepResult::failed("timed out after " + formatSeconds(timeout) + " real seconds; found " +
+                                      last.found);
+        };
+    });
+
+// ---- Expectations -----------------------------------------------------------------------
+
+const CommandRegistrar kExpect("expect", "expect CONDITION     fail (exit 1) unless it holds now",
+                               [](const Args& args, const ParseContext& context) -> Step {
+                                   Condition condition = Vocabulary::instance().parseCondition(args, context);
+                                   return [condition](Session& s) {
+                                       Check check = condition(s);
+                                       if (check.held) return StepResult::done();
+                                       return StepResult::failed("found " + check.found);
+                                   };
+                               });
+
+// ---- Reflection -------------------------------------------------------------------------
+
+// The argument of `call`, checked against what the method takes.
+eng::Json parseArgument(const Args& args, std::size_t at, const MethodName& name) {
+    const std::string usage = name.type->name + "." + name.method->name;
+    if (name.method->arg == eng::ArgKind::None) {
+        if (at < args.size()) throw ScriptError(usage + " takes no argument");
+        return nullptr;
+    }
+    if (at >= args.size()) {
+        throw ScriptError(usage + " needs a " + eng::argKindName(name.method->arg) + " argument");
+    }
+    std::string raw = args.rawFrom(at);
+    eng::Json value = parseValue(raw);
+    bool fits = true;
+    switch (name.method->arg) {
+        case eng::ArgKind::Bool: fits = value.is_boolean(); break;
+        case eng::ArgKind::Int: fits = value.is_number_integer(); break;
+        case eng::ArgKind::Float: fits = value.is_number(); break;
+        case eng::ArgKind::String:
+            if (!value.is_string()) value = raw;  // `call X T.SetName 42` passes "42"
+            break;
+        case eng::ArgKind::None: break;
+    }
+    if (!fits) {
+        throw ScriptError(usage + " takes a " + std::string(eng::argKindName(name.method->arg)) + ", not " + raw);
+    }
+    return value;
+}
+
+// The component of `type` on the object OBJECT names, or why there is none.
+eng::Component* findComponent(const ObjectSpec& spec, const eng::TypeInfo& type, std::string& error) {
+    eng::SceneObject* object = spec.resolve(error);
+    if (!object) return nullptr;
+    eng::Component* component = componentOfType(*object, type);
+    if (!component) error = "'" + object->path() + "' has no " + type.name;
+    return component;
+}
+
+const CommandRegistrar kCall(
+    "call", "call OBJECT COMPONENT.METHOD [ARG]   call a reflected method",
+    [](const Args& args, const ParseContext&) -> Step {
+        if (args.size() < 2) throw ScriptError("too few words; usage: call OBJECT COMPONENT.METHOD [ARG]");
+        ObjectSpec spec = ObjectSpec::parse(args[0]);
+        MethodName name = parseMethodName(args[1]);
+        eng::Json argument = parseArgument(args, 2, name);
+        return [spec, name, argument](Session&) {
+            std::string error;
+            eng::Component* component = findComponent(spec, *name.type, error);
+            if (!component) return StepResult::failed(error);
+            if (!eng::callMethod(*component, name.method->name, argument, error)) return StepResult::failed(error);
+            return StepResult::done();
+        };
+    });
+
+// Checks a value against a field's codec where the kind is plain; a reference or a list
+// is checked by the codec itself when the line runs.
+eng::Json fieldValue(const std::string& raw, const FieldName& name) {
+    eng::Json value = parseValue(raw);
+    const std::string& kind = name.field->typeName;
+    bool fits = true;
+    if (kind == "int") fits = value.is_number_integer();
+    if (kind == "float") fits = value.is_number();
+    if (kind == "bool") fits = value.is_boolean();
+    if (kind == "string" && !value.is_string()) value = raw;
+    if (!fits) throw ScriptError(name.type->name + "." + name.field->name + " is a " + kind + ", not " + raw);
+    return value;
+}
+
+const CommandRegistrar kSet(
+    "set", "set OBJECT COMPONENT.FIELD VALUE     set a reflected field (VALUE as JSON, else text)",
+    [](const Args& args, const ParseContext&) -> Step {
+        if (args.size() < 3) throw ScriptError("too few words; usage: set OBJECT COMPONENT.FIELD VALUE");
+        ObjectSpec spec = ObjectSpec::parse(args[0]);
+        FieldName name = parseFieldName(args[1]);
+        eng::Json value = fieldValue(args.rawFrom(2), name);
+        return [spec, name, value](Session&) {
+            std::string error;
+            eng::Component* component = findComponent(spec, *name.type, error);
+            if (!component) return StepResult::failed(error);
+            try {
+                name.field->read(*component, value, RunningGameContext());
+            } catch (const eng::FieldError& e) {
+                return StepResult::failed(name.type->name + "." + name.field->name + ": " + e.what());
+            }
+            return StepResult::done();
+        };
+    });
+
+// ---- The application --------------------------------------------------------------------
+
+const CommandRegistrar kNetwork(
+    "network", "network on|off|REACHABILITY   switch the network (REACHABILITY as the enumerator names it)",
+    [](const Args& args, const ParseContext&) -> Step {
+        args.expectCount(1, "network on|off");
+        eng::NetworkReachability reachability;
+        const std::string& word = args.text(0);
+        if (word == "on") reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
+        else if (word == "off") reachability = eng::NetworkReachability::NotReachable;
+        else if (!eng::parseNetworkReachability(word, reachability)) {
+            throw ScriptError("network takes on, off or a reachability name, not '" + word + "'");
+        }
+        return [reachability](Session& s) {
+            s.game().application().setInternetReachability(reachability);
+            return StepResult::done();
+        };
+    });
+
+// A phone pauses the app when it loses focus and resumes it before giving focus back.
+const CommandRegistrar kFocus("focus", "focus gained|lost   the app gains or loses focus (and pauses, as on a phone)",
+                              [](const Args& args, const ParseContext&) -> Step {
+                                  args.expectCount(1, "focus gained|lost");
+                                  const std::string& word = args.text(0);
+                                  if (word != "gained" && word != "lost") {
+                                      throw ScriptError("focus takes gained or lost, not '" + word + "'");
+                                  }
+                                  bool focused = word == "gained";
+                                  return [focused](Session& s) {
+                                      eng::Engine& engine = s.engine();
+                                      s.game().application().setFocused(focused);
+                                      if (focused) {
+                                          engine.sendApplicationPause(false);
+                                          engine.sendApplicationFocus(true);
+                                      } else {
+                                          engine.sendApplicationFocus(false);
+                                          engine.sendApplicationPause(true);
+                                      }
+                                      return StepResult::done();
+                                  };
+                              });
+
+const CommandRegistrar kDevice(
+    "device", "device FILE|PRESET   switch the device profile (FILE relative to the script)",
+    [](const Args& args, const ParseContext& context) -> Step {
+        args.expectCount(1, "device FILE|PRESET");
+        std::string profile = args.text(0);
+        eng::DeviceInfo probe;
+        std::string error;
+        if (!eng::loadDeviceProfile(profile, probe, error)) {
+            profile = context.resolve(profile).string();
+            std::string fileError;
+            if (!eng::loadDeviceProfile(profile, probe, fileError)) throw ScriptError(fileError);
+        }
+        return [profile](Session& s) {
+            std::string error;
+            if (!s.game().setDevice(profile, error)) return StepResult::failed(error);
+            return StepResult::done();
+        };
+    });
+
+const CommandRegistrar kRelaunch(
+    "relaunch", "relaunch             quit as on the player's exit and start again as a new process",
+    [](const Args& args, const ParseContext&) -> Step {
+        args.expectCount(0, "relaunch");
+        return [](Session&) { return StepResult::relaunch(); };
+    });
+
+const CommandRegistrar kDump(
+    "dump", "dump FILE            write the loaded scenes as JSON (FILE relative to the data folder)",
+    [](const Args& args, const ParseContext&) -> Step {
+        args.expectCount(1, "dump FILE");
+        std::string file = args.text(0);
+        return [file](Session& s) {
+            std::filesystem::path path = s.dataPath(file);
+            std::error_code ec;
+            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << eng::dumpLoadedScenes(s.engine().scenes()).dump(2) << "\n";
+            out.close();
+            if (!out) return StepResult::failed("cannot write " + path.string());
+            return StepResult::done();
+        };
+    });
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,93 @@
+#include "app/runner/game.h"
+
+#include <cassert>
+#include <system_error>
+
+#include "engine/core/scene_manager.h"
+#include "engine/services/log.h"
+
+namespace app {
+namespace {
+
+Game* gCurrent = nullptr;
+
+}  // namespace
+
+Game::Game(GameSettings settings) : settings_(std::move(settings)) {}
+
+Game::~Game() { shutdown(); }
+
+Game& Game::current() {
+    assert(gCurrent && "no Game is running");
+    return *gCurrent;
+}
+
+bool Game::exists() { return gCurrent != nullptr; }
+
+std::optional<StartFailure> Game::start() {
+    assert(!started() && !gCurrent && "one Game at a time");
+    std::string error;
+    eng::DeviceInfo device;
+    if (!settings_.device.empty() && !eng::loadDeviceProfile(settings_.device, device, error)) {
+        return StartFailure{2, error};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(settings_.dataFolder, ec);
+    if (ec) return StartFailure{1, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+    eng::Log::setFileFolder(settings_.dataFolder);
+    services_ = std::make_unique<eng::Services>(settings_.dataFolder, device);
+    if (!services_->prefs().isOpen()) {
+        services_.reset();
+        eng::Log::setFileFolder({});
+        return StartFailure{1, "cannot open the preferences in " + settings_.dataFolder.string()};
+    }
+
+    engine_ = std::make_unique<eng::Engine>(eng::EngineSettings{
+        .framesPerSecond = settings_.framesPerSecond,
+        .contentFolder = settings_.contentFolder,
+        .seed = settings_.seed,
+    });
+    gCurrent = this;
+    inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
+    sceneSource_ = eng::installJsonSceneSource(*engine_);
+
+    std::string scene = startSceneName();
+    if (!engine_->scenes().hasScene(scene)) {
+        shutdown();
+        return StartFailure{2, "no scene '" + scene + "' in " + (settings_.contentFolder / "scenes").string()};
+    }
+    if (!engine_->scenes().loadSceneNow(scene)) {
+        shutdown();
+        return StartFailure{1, "scene '" + scene + "' could not be loaded (the log says why)"};
+    }
+    return std::nullopt;
+}
+
+std::string Game::startSceneName() const {
+    if (!settings_.startScene.empty()) return settings_.startScene;
+    std::string first = sceneSource_ ? sceneSource_->nameOfBuildIndex(0) : std::string();
+    return first.empty() ? kDemoScene : first;
+}
+
+void Game::shutdown() {
+    if (!engine_) return;
+    engine_->sendApplicationQuit();
+    // Objects go while the preferences are still open: their onDestroy may save.
+    sceneSource_.reset();
+    inputSystem_.reset();
+    engine_.reset();
+    gCurrent = nullptr;
+    services_->prefs().flush();
+    services_->application().waitForDesktopOpens();
+    services_.reset();
+    eng::Log::setFileFolder({});
+}
+
+bool Game::setDevice(const std::string& fileOrPreset, std::string& error) {
+    eng::DeviceInfo device;
+    if (!eng::loadDeviceProfile(fileOrPreset, device, error)) return false;
+    services_->setDevice(device);
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+// Game: one launch of the game, from start-up to the player's exit. It owns the engine, the
+// services game code reaches through eng::Services::current(), the input source and the
+// scene source, and brings them up and down in order. main() and the scenario runner
+// drive it; it parses no command line and runs no script.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/content/json_scene_source.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/services/services.h"
+
+namespace app {
+
+struct GameSettings {
+    std::filesystem::path dataFolder;     // created when missing
+    std::filesystem::path contentFolder;  // holds scenes/ and templates/
+    std::string startScene;               // empty: build index 0, else the runner's demo scene
+    std::string device;                   // empty: the "default" preset
+    std::uint64_t seed = 0;
+    double framesPerSecond = 60;
+};
+
+// Why a launch did not start, and the exit status it calls for: 2 when the settings name
+// something that is not there (a scene, a device profile), 1 when the game itself failed.
+struct StartFailure {
+    int exitStatus = 1;
+    std::string message;
+};
+
+class Game {
+public:
+    explicit Game(GameSettings settings);
+    // Shuts down as on a player's exit when still running.
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The launch that is running; asserts there is one.
+    static Game& current();
+    static bool exists();
+
+    // Brings everything up and loads the start scene, so that frames may run.
+    std::optional<StartFailure> start();
+    bool started() const { return engine_ != nullptr; }
+    // As on the player's exit: onApplicationQuit to every running component, preferences
+    // flushed and closed, the engine torn down, the log file closed.
+    void shutdown();
+
+    const GameSettings& settings() const { return settings_; }
+    // Valid between start() and shutdown().
+    eng::Engine& engine() { return *engine_; }
+    eng::Services& services() { return *services_; }
+    eng::Application& application() { return services_->application(); }
+    eng::PreferenceStore& preferences() { return services_->prefs(); }
+    const eng::DeviceInfo& device() const { return services_->device(); }
+    // Where the script's keys, pointer buttons and axes go.
+    eng::ScriptedInputSource& input() { return input_; }
+    eng::JsonSceneSource& sceneSource() { return *sceneSource_; }
+
+    // Switches the device profile while running (a script's `device`); the screen follows. False with a message naming the file and the field.
+    bool setDevice(const std::string& fileOrPreset, std::string& error);
+
+    // The scene the settings start in, resolved against the content.
+    std::string startSceneName() const;
+
+    // The runner's own scene, until the game has a start-up scene of its own.
+    static constexpr const char* kDemoScene = "RunnerDemo";
+
+private:
+
+    GameSettings settings_;
+    std::unique_ptr<eng::Services> services_;
+    eng::ScriptedInputSource input_;
+    std::unique_ptr<eng::Engine> engine_;
+    // Both live inside the engine's lifetime and go before it.
+    std::unique_ptr<eng::InputSystem> inputSystem_;
+    std::unique_ptr<eng::JsonSceneSource> sceneSource_;
+};
+
+}  // namespace app

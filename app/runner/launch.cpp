@@ -1,0 +1,98 @@
+#include "app/runner/launch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "app/runner/game.h"
+#include "app/runner/scenario.h"
+#include "app/runner/script.h"
+#include "engine/services/log.h"
+
+namespace app {
+namespace {
+
+int fail(int status, const std::string& message) {
+    std::cerr << "shooter: " << message << std::endl;
+    return status;
+}
+
+GameSettings settingsFrom(const Options& options, const std::string& dataDir, const std::string& builtContent) {
+    return GameSettings{
+        .dataFolder = dataDir,
+        .contentFolder = options.contentDir.empty() ? builtContent : options.contentDir,
+        .startScene = options.scene,
+        .device = options.device,
+        .seed = options.seed,
+        .framesPerSecond = options.fps,
+    };
+}
+
+// Replaces this process with a new launch of the same program that goes on after `line`.
+int relaunch(Options options, int line) {
+    options.resumeAfterLine = line;
+    std::vector<std::string> args = formatOptions(options);
+    std::vector<char*> argv;
+    std::string program = "shooter";
+    argv.push_back(program.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    execv("/proc/self/exe", argv.data());
+    return fail(kExitExpectationFailed, std::string("relaunch failed: ") + std::strerror(errno));
+}
+
+int playScript(const Options& options, const Script& script, const std::string& dataDir,
+               const std::string& builtContent) {
+    // Before the start, so that `log` conditions see the start-up's lines too.
+    eng::LogCapture log;
+    Game game(settingsFrom(options, dataDir, builtContent));
+    if (auto failure = game.start()) return fail(failure->exitStatus, failure->message);
+    Session session(game, log);
+    ScriptRun run = runScript(script, session, options.resumeAfterLine);
+    game.shutdown();
+    if (run.relaunchAfterLine > 0) return relaunch(options, run.relaunchAfterLine);
+    return run.exitStatus;
+}
+
+int playHeadless(const Options& options, const std::string& dataDir, const std::string& builtContent) {
+    Game game(settingsFrom(options, dataDir, builtContent));
+    if (auto failure = game.start()) return fail(failure->exitStatus, failure->message);
+    long frames = options.frames ? *options.frames : std::lround(kHeadlessRunSeconds * options.fps);
+    for (long i = 0; i < frames && !game.application().quitRequested(); ++i) game.engine().frame();
+    game.shutdown();
+    return kExitOk;
+}
+
+}  // namespace
+
+int runShooter(const std::vector<std::string>& args, const std::string& builtContentFolder) {
+    std::string error;
+    std::optional<Options> options = parseOptions(args, error);
+    if (!options) return fail(kExitMalformed, error);
+    if (options->help) {
+        std::cout << helpText() << "\n" << Vocabulary::instance().helpText();
+        return kExitOk;
+    }
+    std::string dataDir = resolveDataDir(*options, error);
+    if (dataDir.empty()) return fail(kExitMalformed, error);
+    if (options->script.empty()) return playHeadless(*options, dataDir, builtContentFolder);
+
+    // The whole script is checked before any of it runs.
+    std::vector<std::string> errors;
+    std::optional<Script> script = loadScript(options->script, errors);
+    if (!script) {
+        for (const std::string& e : errors) std::cerr << e << "\n";
+        std::cerr.flush();
+        return kExitMalformed;
+    }
+    return playScript(*options, *script, dataDir, builtContentFolder);
+}
+
+}  // namespace app

@@ -1,0 +1,116 @@
+#include "app/runner/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+struct BadLine {
+    std::vector<std::string> args;
+    std::string message;  // a part of the one-line error
+};
+
+class BadOptions : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadOptions, AreRefusedWithOneLineNamingTheProblem) {
+    std::string error;
+    EXPECT_FALSE(parseOptions(GetParam().args, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOptions,
+    testing::Values(BadLine{{"--frobnicate"}, "unknown option '--frobnicate'"},
+                    BadLine{{"-x"}, "unknown option '-x'"},
+                    BadLine{{"level1"}, "unexpected argument 'level1'"},
+                    BadLine{{"--fps"}, "--fps needs a value N"},
+                    BadLine{{"--fps", "0"}, "--fps '0': must be a number above 0"},
+                    BadLine{{"--fps", "sixty"}, "--fps 'sixty'"},
+                    BadLine{{"--fps", "60x"}, "--fps '60x'"},
+                    BadLine{{"--fps=inf"}, "--fps 'inf'"},
+                    BadLine{{"--seed", "-1"}, "--seed '-1': must be an unsigned integer"},
+                    BadLine{{"--seed", "18446744073709551616"}, "--seed '18446744073709551616'"},
+                    BadLine{{"--frames", "0"}, "--frames '0': must be a positive integer"},
+                    BadLine{{"--data-dir", ""}, "--data-dir '': must not be empty"},
+                    BadLine{{"--headless=yes"}, "--headless takes no value"},
+                    BadLine{{"--scene", "A", "--scene", "B"}, "--scene given twice"},
+                    BadLine{{"--device", "no-such-preset"}, "no-such-preset"},
+                    BadLine{{"--resume-after-line", "3"}, "needs --script"},
+                    BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
+
+TEST(Options, ReadEveryOptionInBothSpellings) {
+    std::string error;
+    auto options = parseOptions({"--headless", "--data-dir", "/tmp/d", "--content=/c", "--scene", "Menu", "--device",
+                                 "redmi", "--seed=42", "--fps", "30", "--frames", "7", "--script", "s.scn"},
+                                error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->dataDir, "/tmp/d");
+    EXPECT_EQ(options->contentDir, "/c");
+    EXPECT_EQ(options->scene, "Menu");
+    EXPECT_EQ(options->device, "redmi");
+    EXPECT_EQ(options->seed, 42u);
+    EXPECT_EQ(options->fps, 30);
+    EXPECT_EQ(options->frames, 7);
+    EXPECT_EQ(options->script, "s.scn");
+    EXPECT_FALSE(options->help);
+    EXPECT_EQ(options->resumeAfterLine, 0);
+}
+
+TEST(Options, DefaultsWhenNoneAreGiven) {
+    std::string error;
+    auto options = parseOptions({}, error);
+    ASSERT_TRUE(options);
+    EXPECT_FALSE(options->headless);
+    EXPECT_EQ(options->fps, 60);
+    EXPECT_EQ(options->seed, 0u);
+    EXPECT_FALSE(options->frames);
+    EXPECT_TRUE(options->script.empty());
+}
+
+TEST(Options, FormatGivesTheSameOptionsBack) {
+    std::string error;
+    auto options = parseOptions({"--headless", "--data-dir", "/tmp/with space", "--fps", "59.94", "--seed", "9",
+                                 "--script", "s.scn", "--resume-after-line", "12"},
+                                error);
+    ASSERT_TRUE(options) << error;
+    auto again = parseOptions(formatOptions(*options), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->dataDir, "/tmp/with space");
+    EXPECT_EQ(again->fps, 59.94);
+    EXPECT_EQ(again->seed, 9u);
+    EXPECT_EQ(again->resumeAfterLine, 12);
+    EXPECT_EQ(formatOptions(*again), formatOptions(*options));
+}
+
+TEST(Options, HelpListsTheOptionsButNotTheHiddenOne) {
+    std::string help = helpText();
+    for (const char* name : {"--headless", "--data-dir", "--scene", "--device", "--seed", "--fps", "--script"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(help.find(kResumeOption), std::string::npos);
+}
+
+TEST(Options, DataFolderFollowsXdgThenHome) {
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    std::string error;
+    Options options;
+    setenv("XDG_DATA_HOME", "/x", 1);
+    EXPECT_EQ(resolveDataDir(options, error), "/x/shooter");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/h", 1);
+    EXPECT_EQ(resolveDataDir(options, error), "/h/.local/share/shooter");
+    options.dataDir = "/given";
+    EXPECT_EQ(resolveDataDir(options, error), "/given");
+    if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    if (savedHome) setenv("HOME", home.c_str(), 1);
+    else unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,160 @@
+// Scenario scripts: one command a line, parsed and checked whole before any of it runs.
+// Commands and conditions come from a vocabulary that each subsystem extends with its own
+// words (CommandRegistrar, ConditionRegistrar), so adding one edits no central switch.
+// Running the parsed steps is scenario.h's job; this file only turns text into steps.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+class Session;
+
+// ---- Lines as words ---------------------------------------------------------------------
+
+struct Token {
+    std::string text;     // without quotes, escapes resolved
+    bool quoted = false;
+    std::size_t begin = 0;  // offsets of the raw token in the line (quotes included)
+    std::size_t end = 0;
+};
+
+// Thrown by parsers for a malformed line; the script parser adds the file and line.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Splits at blanks; "..." holds blanks, with \" and \\ inside. '#' at the start of a word
+// begins a comment. Throws ScriptError on an unclosed quote.
+std::vector<Token> tokenize(std::string_view line);
+
+// The words of one command or condition after its own name.
+class Args {
+public:
+    Args(std::string_view line, std::vector<Token> tokens) : line_(line), tokens_(std::move(tokens)) {}
+
+    std::size_t size() const { return tokens_.size(); }
+    bool empty() const { return tokens_.empty(); }
+    const Token& operator[](std::size_t i) const { return tokens_.at(i); }
+    const std::string& text(std::size_t i) const { return tokens_.at(i).text; }
+    // Words [from, to).
+    Args slice(std::size_t from, std::size_t to = std::string::npos) const;
+    // The raw text of words [from, end), as written: for values that hold blanks (JSON).
+    std::string rawFrom(std::size_t from) const;
+
+    // Checks the count of words; `usage` goes into the message.
+    void expectCount(std::size_t count, std::string_view usage) const;
+    void expectCount(std::size_t min, std::size_t max, std::string_view usage) const;
+
+private:
+    std::string_view line_;
+    std::vector<Token> tokens_;
+};
+
+// ---- Values -----------------------------------------------------------------------------
+
+double parseNumber(const Token& token, std::string_view what);
+double parseSeconds(const Token& token);
+// JSON when it parses as JSON, else the text itself as a string ("on" -> "on").
+nlohmann::json parseValue(const std::string& raw);
+
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+CompareOp parseCompareOp(const Token& token);
+const char* compareOpText(CompareOp op);
+bool compare(double left, CompareOp op, double right);
+
+// ---- Steps and conditions ---------------------------------------------------------------
+
+// What one script line did when it ran.
+struct StepResult {
+    enum class Kind { Done, Failed, Relaunch };
+    Kind kind = Kind::Done;
+    std::string message;  // for Failed: what was expected and what was found
+
+    static StepResult done() { return {}; }
+    static StepResult failed(std::string message) { return {Kind::Failed, std::move(message)}; }
+    static StepResult relaunch() { return {Kind::Relaunch, {}}; }
+};
+
+using Step = std::function<StepResult(Session&)>;
+
+// A condition's verdict, with what was seen, for the failure message.
+struct Check {
+    bool held = false;
+    std::string found;
+};
+
+using Condition = std::function<Check(Session&)>;
+
+// What a parser knows of the line it reads.
+struct ParseContext {
+    std::filesystem::path scriptFile;
+    int line = 0;
+    // Files a script names are relative to the script's folder.
+    std::filesystem::path resolve(const std::string& file) const;
+};
+
+using CommandParser = std::function<Step(const Args& args, const ParseContext& context)>;
+using ConditionParser = std::function<Condition(const Args& args, const ParseContext& context)>;
+
+class Vocabulary {
+public:
+    static Vocabulary& instance();
+
+    // `usage` is one line for --help and error messages, e.g. "click OBJECT".
+    void addCommand(std::string name, std::string usage, CommandParser parser);
+    void addCondition(std::string name, std::string usage, ConditionParser parser);
+
+    // Reads "WORD ARGS..." as a condition; throws ScriptError when it is not one.
+    Condition parseCondition(const Args& words, const ParseContext& context) const;
+    Step parseCommand(const Args& words, const ParseContext& context) const;
+
+    std::string helpText() const;
+
+private:
+    std::map<std::string, std::pair<std::string, CommandParser>> commands_;
+    std::map<std::string, std::pair<std::string, ConditionParser>> conditions_;
+};
+
+// Static registrars for a subsystem's own commands and conditions, in its .cpp file.
+struct CommandRegistrar {
+    CommandRegistrar(std::string name, std::string usage, CommandParser parser) {
+        Vocabulary::instance().addCommand(std::move(name), std::move(usage), std::move(parser));
+    }
+};
+struct ConditionRegistrar {
+    ConditionRegistrar(std::string name, std::string usage, ConditionParser parser) {
+        Vocabulary::instance().addCondition(std::move(name), std::move(usage), std::move(parser));
+    }
+};
+
+// ---- Scripts ----------------------------------------------------------------------------
+
+struct ScriptStep {
+    int line = 0;
+    std::string text;
+    Step run;
+};
+
+struct Script {
+    std::filesystem::path file;
+    std::vector<ScriptStep> steps;
+};
+
+// Parses every line; on any malformed line returns nullopt with one message a line,
+// each "FILE:LINE: why".
+std::optional<Script> parseScript(const std::filesystem::path& file, std::string_view text,
+                                  std::vector<std::string>& errors);
+std::optional<Script> loadScript(const std::filesystem::path& file, std::vector<std::string>& errors);
+
+}  // namespace app
