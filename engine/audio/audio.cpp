@@ -14,7 +14,7 @@ namespace {
 
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-double realNow() { return Engine::exists() ? Time::unscaledTime() : 0.0; }
+double realNow() { return Time::unscaledTime(); }
 
 struct ParsedClip {
     std::string name;
@@ -244,10 +244,7 @@ ENGINE_COMPONENT(AudioListener);
 
 // ---- Mixer --------------------------------------------------------------------------------
 
-AudioMixer& AudioMixer::instance() {
-    static AudioMixer mixer;
-    return mixer;
-}
+AudioMixer& AudioMixer::instance() { return Engine::current().system<AudioSystem>().mixer(); }
 
 bool AudioMixer::held(const Voice& v) const {
     if (v.paused) return true;
@@ -302,8 +299,7 @@ std::optional<float> AudioMixer::getFloat(std::string_view name) const {
 void AudioMixer::start(Voice voice) {
     assert(voice.clip);
     history_.push_back(PlayedSound{voice.clip->name, voice.sourcePath, voice.startedRealTime,
-                                   Engine::exists() ? Time::time() : 0.0,
-                                   Engine::exists() ? Time::frameCount() : 0, voice.oneShot});
+                                   Time::time(), Time::frameCount(), voice.oneShot});
     voices_.push_back(std::move(voice));
 }
 
@@ -322,23 +318,8 @@ void AudioMixer::advance(float realDeltaSeconds) {
     });
 }
 
-void AudioMixer::reset() {
-    voices_.clear();
-    history_.clear();
-    parameters_.clear();
-    listenerPaused_ = false;
-    listenerVolume_ = 1;
-}
-
 // ---- System -------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
-    AudioMixer::instance().reset();
-    engine_.addSystem(*this);
-}
-
-AudioSystem::~AudioSystem() { engine_.removeSystem(*this); }
-
-void AudioSystem::readInput() { AudioMixer::instance().advance(engine_.time().unscaledDeltaTime); }
+void AudioSystem::readInput() { mixer_.advance(Engine::current().time().unscaledDeltaTime); }
 
 }  // namespace eng

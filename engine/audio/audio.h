@@ -7,8 +7,9 @@
 // scale of 0 does not stop them; AudioListener::setPause(true) holds every source that
 // does not ignore the listener pause. AudioSystem advances the voices at the start of each
 // frame (the engine's input step), so during a frame's updates a sound started at
-// real time t0 is at position (Time::unscaledTime() - t0) * pitch. Without an AudioSystem
-// in the engine, sounds start and are recorded but never advance.
+// real time t0 is at position (Time::unscaledTime() - t0) * pitch. The mixer belongs to
+// the running Engine (Engine::system<AudioSystem>(), made on first use), so each run
+// starts silent with an empty history.
 #pragma once
 
 #include <filesystem>
@@ -150,6 +151,7 @@ struct PlayedSound {
 
 class AudioMixer {
 public:
+    // The running engine's mixer.
     static AudioMixer& instance();
 
     // Voices that are playing now, paused ones included; valid until the next frame.
@@ -173,8 +175,6 @@ public:
     // Moves every voice on by `realDeltaSeconds` (the listener pause applies) and drops
     // ended ones and those whose source is gone.
     void advance(float realDeltaSeconds);
-    // Forgets voices, history, parameters and the listener state (a new run).
-    void reset();
 
 private:
     friend class AudioSource;
@@ -189,19 +189,15 @@ private:
     float listenerVolume_ = 1;
 };
 
-// Advances the mixer once per frame. Construct one per Engine (it registers itself and
-// resets the mixer); the engine must outlive it.
+// Owns the mixer and advances it once per frame. Reached through
+// Engine::system<AudioSystem>() (AudioMixer::instance() does that); not made by hand.
 class AudioSystem : public EngineSystem {
 public:
-    explicit AudioSystem(Engine& engine);
-    ~AudioSystem() override;
-    AudioSystem(const AudioSystem&) = delete;
-    AudioSystem& operator=(const AudioSystem&) = delete;
-
+    AudioMixer& mixer() { return mixer_; }
     void readInput() override;
 
 private:
-    Engine& engine_;
+    AudioMixer mixer_;
 };
 
 }  // namespace eng
