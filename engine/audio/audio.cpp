@@ -12,9 +12,13 @@
 namespace eng {
 namespace {
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
-double realNow() { return Time::unscaledTime(); }
+double realNow() {
+    return Time::unscaledTime();
+}
 
 struct ParsedClip {
     std::string name;
@@ -47,7 +51,8 @@ std::vector<ParsedClip> parseClips(const Json& document) {
             throw FieldError(where + ": field 'name': expected a non-empty string, found " + name.dump());
         }
         if (!length.is_number() || !(length.get<double>() >= 0) || !std::isfinite(length.get<double>())) {
-            throw FieldError(where + ": field 'length': expected seconds (0 or more), found " + length.dump());
+            throw FieldError(where + ": field 'length': expected seconds (0 or more), found " +
+                             length.dump());
         }
         std::string n = name.get<std::string>();
         for (const ParsedClip& earlier : out) {
@@ -122,11 +127,14 @@ void FieldCodec<const AudioClip*>::read(const AudioClip*& out, const Json& v, co
     if (!v.is_string()) detail::wrongType(kName, v);
     const AudioClipTable& table = AudioClipTable::current();
     const AudioClip* clip = table.find(v.get<std::string>());
-    if (!clip) throw FieldError("no audio clip named '" + v.get<std::string>() + "' in " + table.sourceName());
+    if (!clip)
+        throw FieldError("no audio clip named '" + v.get<std::string>() + "' in " + table.sourceName());
     out = clip;
 }
 
-Json FieldCodec<const AudioClip*>::write(const AudioClip* clip) { return clip ? Json(clip->name) : Json(); }
+Json FieldCodec<const AudioClip*>::write(const AudioClip* clip) {
+    return clip ? Json(clip->name) : Json();
+}
 
 // ---- Sources ------------------------------------------------------------------------------
 
@@ -138,7 +146,8 @@ void AudioSource::play() {
     AudioMixer& mixer = AudioMixer::instance();
     std::erase_if(mixer.voices_, [this](const Voice& v) { return !v.oneShot && v.source == this; });
     if (!clip) return;
-    mixer.start(Voice{.clip = clip, .source = this, .sourcePath = gameObject().path(), .startedRealTime = realNow()});
+    mixer.start(
+        Voice{.clip = clip, .source = this, .sourcePath = gameObject().path(), .startedRealTime = realNow()});
 }
 
 void AudioSource::stop() {
@@ -159,12 +168,14 @@ void AudioSource::unPause() {
 
 bool AudioSource::isPlaying() const {
     const auto& voices = AudioMixer::instance().voices_;
-    return std::any_of(voices.begin(), voices.end(), [this](const Voice& v) { return v.source == this && !v.paused; });
+    return std::any_of(voices.begin(), voices.end(),
+                       [this](const Voice& v) { return v.source == this && !v.paused; });
 }
 
 bool AudioSource::isPaused() const {
     const auto& voices = AudioMixer::instance().voices_;
-    return std::any_of(voices.begin(), voices.end(), [this](const Voice& v) { return v.source == this && v.paused; });
+    return std::any_of(voices.begin(), voices.end(),
+                       [this](const Voice& v) { return v.source == this && v.paused; });
 }
 
 void AudioSource::playOneShot(const AudioClip* oneShot, float volumeScale) {
@@ -190,7 +201,8 @@ float AudioSource::time() const {
 
 void AudioSource::setTime(float seconds) {
     for (Voice& v : AudioMixer::instance().voices_) {
-        if (!v.oneShot && v.source == this) v.positionSeconds = std::clamp(seconds, 0.0f, v.clip->lengthSeconds);
+        if (!v.oneShot && v.source == this)
+            v.positionSeconds = std::clamp(seconds, 0.0f, v.clip->lengthSeconds);
     }
 }
 
@@ -209,9 +221,13 @@ void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
-void AudioSource::onDestroy() { stop(); }
+void AudioSource::onDestroy() {
+    stop();
+}
 
 void AudioSource::reflect(Reflection<AudioSource>& r) {
     r.field("clip", &AudioSource::clip)
@@ -235,16 +251,26 @@ ENGINE_COMPONENT(AudioSource);
 
 // ---- Listener -----------------------------------------------------------------------------
 
-bool AudioListener::paused() { return AudioMixer::instance().listenerPaused_; }
-void AudioListener::setPause(bool pause) { AudioMixer::instance().listenerPaused_ = pause; }
-float AudioListener::volume() { return AudioMixer::instance().listenerVolume_; }
-void AudioListener::setVolume(float volume) { AudioMixer::instance().listenerVolume_ = clamp01(volume); }
+bool AudioListener::paused() {
+    return AudioMixer::instance().listenerPaused_;
+}
+void AudioListener::setPause(bool pause) {
+    AudioMixer::instance().listenerPaused_ = pause;
+}
+float AudioListener::volume() {
+    return AudioMixer::instance().listenerVolume_;
+}
+void AudioListener::setVolume(float volume) {
+    AudioMixer::instance().listenerVolume_ = clamp01(volume);
+}
 void AudioListener::reflect(Reflection<AudioListener>&) {}
 ENGINE_COMPONENT(AudioListener);
 
 // ---- Mixer --------------------------------------------------------------------------------
 
-AudioMixer& AudioMixer::instance() { return Engine::current().system<AudioSystem>().mixer(); }
+AudioMixer& AudioMixer::instance() {
+    return Engine::current().system<AudioSystem>().mixer();
+}
 
 bool AudioMixer::held(const Voice& v) const {
     if (v.paused) return true;
@@ -275,8 +301,8 @@ float AudioMixer::effectiveVolume(const Voice& v) const {
 }
 
 int AudioMixer::playCount(std::string_view clip) const {
-    return static_cast<int>(
-        std::count_if(history_.begin(), history_.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
+    return static_cast<int>(std::count_if(history_.begin(), history_.end(),
+                                          [&](const PlayedSound& p) { return p.clip == clip; }));
 }
 
 void AudioMixer::setFloat(const std::string& name, float value) {
@@ -298,8 +324,8 @@ std::optional<float> AudioMixer::getFloat(std::string_view name) const {
 
 void AudioMixer::start(Voice voice) {
     assert(voice.clip);
-    history_.push_back(PlayedSound{voice.clip->name, voice.sourcePath, voice.startedRealTime,
-                                   Time::time(), Time::frameCount(), voice.oneShot});
+    history_.push_back(PlayedSound{voice.clip->name, voice.sourcePath, voice.startedRealTime, Time::time(),
+                                   Time::frameCount(), voice.oneShot});
     voices_.push_back(std::move(voice));
 }
 
@@ -320,6 +346,8 @@ void AudioMixer::advance(float realDeltaSeconds) {
 
 // ---- System -------------------------------------------------------------------------------
 
-void AudioSystem::readInput() { mixer_.advance(Engine::current().time().unscaledDeltaTime); }
+void AudioSystem::readInput() {
+    mixer_.advance(Engine::current().time().unscaledDeltaTime);
+}
 
 }  // namespace eng

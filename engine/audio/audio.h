@@ -72,15 +72,15 @@ struct FieldCodec<const AudioClip*> {
 class AudioSource : public Component {
 public:
     const AudioClip* clip = nullptr;
-    float volume = 1;            // 0 to 1 (clamped where it is used)
-    float pitch = 1;             // playback speed; 0 holds position
+    float volume = 1;  // 0 to 1 (clamped where it is used)
+    float pitch = 1;   // playback speed; 0 holds position
     bool loop = false;
-    bool playOnAwake = true;     // plays each time it is enabled, as engines do
-    bool mute = false;           // still plays (and advances), heard at 0
-    float spatialBlend = 0;      // 0 two-dimensional to 1 fully positional
-    float minDistance = 1;       // metres
-    float maxDistance = 500;     // metres
-    int priority = 128;          // 0 (highest) to 256
+    bool playOnAwake = true;  // plays each time it is enabled, as engines do
+    bool mute = false;        // still plays (and advances), heard at 0
+    float spatialBlend = 0;   // 0 two-dimensional to 1 fully positional
+    float minDistance = 1;    // metres
+    float maxDistance = 500;  // metres
+    int priority = 128;       // 0 (highest) to 256
     bool ignoreListenerPause = false;
     bool ignoreListenerVolume = false;
 
@@ -129,11 +129,11 @@ public:
 
 struct Voice {
     const AudioClip* clip = nullptr;
-    Ref<AudioSource> source;   // null for playClipAtPoint (and once the source is gone)
-    std::string sourcePath;    // object path when started, "" for playClipAtPoint
-    bool atPoint = false;      // started by playClipAtPoint
+    Ref<AudioSource> source;  // null for playClipAtPoint (and once the source is gone)
+    std::string sourcePath;   // object path when started, "" for playClipAtPoint
+    bool atPoint = false;     // started by playClipAtPoint
     bool oneShot = false;
-    bool paused = false;       // by the source's pause()
+    bool paused = false;  // by the source's pause()
     float volumeScale = 1;
     float positionSeconds = 0;
     double startedRealTime = 0;
@@ -143,8 +143,8 @@ struct Voice {
 struct PlayedSound {
     std::string clip;
     std::string sourcePath;
-    double realTime = 0;     // Time::unscaledTime() when it started
-    double scaledTime = 0;   // Time::time()
+    double realTime = 0;    // Time::unscaledTime() when it started
+    double scaledTime = 0;  // Time::time()
     std::int64_t frame = 0;
     bool oneShot = false;
 };

@@ -52,7 +52,9 @@ void InputState::beginFrame() {
     downPointers_ = 0;
     upPointers_ = 0;
     std::erase_if(axes_, [](const AxisValue& a) { return a.oneFrame; });
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -86,7 +88,9 @@ void InputState::releasePointer(int button) {
     upPointers_ |= b;
 }
 
-void InputState::setPointerPosition(Vec2 pixels) { pointerPosition_ = pixels; }
+void InputState::setPointerPosition(Vec2 pixels) {
+    pointerPosition_ = pixels;
+}
 
 void InputState::setAxis(std::string_view name, float value) {
     for (AxisValue& a : axes_) {
@@ -130,18 +134,32 @@ bool InputState::keyChangedThisFrame(std::string_view name) const {
     return contains(downKeys_, name) || contains(upKeys_, name);
 }
 
-bool InputState::pointerChangedThisFrame(int button) const { return ((downPointers_ | upPointers_) & bit(button)) != 0; }
+bool InputState::pointerChangedThisFrame(int button) const {
+    return ((downPointers_ | upPointers_) & bit(button)) != 0;
+}
 
 bool InputState::touchChangedThisFrame(int fingerId) const {
     return std::find(changedTouches_.begin(), changedTouches_.end(), fingerId) != changedTouches_.end();
 }
 
-bool InputState::key(std::string_view name) const { return contains(heldKeys_, name); }
-bool InputState::keyDown(std::string_view name) const { return contains(downKeys_, name); }
-bool InputState::keyUp(std::string_view name) const { return contains(upKeys_, name); }
-bool InputState::pointer(int button) const { return (heldPointers_ & bit(button)) != 0; }
-bool InputState::pointerDown(int button) const { return (downPointers_ & bit(button)) != 0; }
-bool InputState::pointerUp(int button) const { return (upPointers_ & bit(button)) != 0; }
+bool InputState::key(std::string_view name) const {
+    return contains(heldKeys_, name);
+}
+bool InputState::keyDown(std::string_view name) const {
+    return contains(downKeys_, name);
+}
+bool InputState::keyUp(std::string_view name) const {
+    return contains(upKeys_, name);
+}
+bool InputState::pointer(int button) const {
+    return (heldPointers_ & bit(button)) != 0;
+}
+bool InputState::pointerDown(int button) const {
+    return (downPointers_ & bit(button)) != 0;
+}
+bool InputState::pointerUp(int button) const {
+    return (upPointers_ & bit(button)) != 0;
+}
 
 float InputState::axis(std::string_view name) const {
     for (const AxisValue& a : axes_) {
@@ -150,7 +168,9 @@ float InputState::axis(std::string_view name) const {
     return 0;
 }
 
-void InputState::clear() { *this = InputState(); }
+void InputState::clear() {
+    *this = InputState();
+}
 
 // ---- Input and Cursor ---------------------------------------------------------------------
 
@@ -159,49 +179,93 @@ InputState& Input::state() {
     return state;
 }
 
-bool Input::getKey(std::string_view name) { return state().key(name); }
-bool Input::getKeyDown(std::string_view name) { return state().keyDown(name); }
-bool Input::getKeyUp(std::string_view name) { return state().keyUp(name); }
-bool Input::anyKey() { return state().anyKey(); }
-bool Input::anyKeyDown() { return state().anyKeyDown(); }
-bool Input::getMouseButton(int button) { return state().pointer(button); }
-bool Input::getMouseButtonDown(int button) { return state().pointerDown(button); }
-bool Input::getMouseButtonUp(int button) { return state().pointerUp(button); }
-Vec2 Input::mousePosition() { return state().pointerPosition(); }
-float Input::getAxis(std::string_view name) { return state().axis(name); }
-int Input::touchCount() { return static_cast<int>(state().touches().size()); }
-const std::vector<Touch>& Input::touches() { return state().touches(); }
+bool Input::getKey(std::string_view name) {
+    return state().key(name);
+}
+bool Input::getKeyDown(std::string_view name) {
+    return state().keyDown(name);
+}
+bool Input::getKeyUp(std::string_view name) {
+    return state().keyUp(name);
+}
+bool Input::anyKey() {
+    return state().anyKey();
+}
+bool Input::anyKeyDown() {
+    return state().anyKeyDown();
+}
+bool Input::getMouseButton(int button) {
+    return state().pointer(button);
+}
+bool Input::getMouseButtonDown(int button) {
+    return state().pointerDown(button);
+}
+bool Input::getMouseButtonUp(int button) {
+    return state().pointerUp(button);
+}
+Vec2 Input::mousePosition() {
+    return state().pointerPosition();
+}
+float Input::getAxis(std::string_view name) {
+    return state().axis(name);
+}
+int Input::touchCount() {
+    return static_cast<int>(state().touches().size());
+}
+const std::vector<Touch>& Input::touches() {
+    return state().touches();
+}
 
 const Touch& Input::getTouch(int index) {
     assert(index >= 0 && index < touchCount() && "touch index out of range");
     return state().touches()[static_cast<std::size_t>(index)];
 }
 
-CursorLockMode Cursor::lockState() { return cursor().lockState; }
-void Cursor::setLockState(CursorLockMode mode) { cursor().lockState = mode; }
-bool Cursor::visible() { return cursor().visible; }
-void Cursor::setVisible(bool visible) { cursor().visible = visible; }
-void Cursor::reset() { cursor() = CursorState(); }
+CursorLockMode Cursor::lockState() {
+    return cursor().lockState;
+}
+void Cursor::setLockState(CursorLockMode mode) {
+    cursor().lockState = mode;
+}
+bool Cursor::visible() {
+    return cursor().visible;
+}
+void Cursor::setVisible(bool visible) {
+    cursor().visible = visible;
+}
+void Cursor::reset() {
+    cursor() = CursorState();
+}
 
 // ---- ScriptedInputSource ------------------------------------------------------------------
 
-void ScriptedInputSource::keyDown(std::string_view name) { pending_.push_back({Kind::KeyDown, std::string(name)}); }
-void ScriptedInputSource::keyUp(std::string_view name) { pending_.push_back({Kind::KeyUp, std::string(name)}); }
+void ScriptedInputSource::keyDown(std::string_view name) {
+    pending_.push_back({Kind::KeyDown, std::string(name)});
+}
+void ScriptedInputSource::keyUp(std::string_view name) {
+    pending_.push_back({Kind::KeyUp, std::string(name)});
+}
 
 void ScriptedInputSource::pressKey(std::string_view name) {
     keyDown(name);
     keyUp(name);
 }
 
-void ScriptedInputSource::pointerDown(int button) { pending_.push_back({Kind::PointerDown, {}, button}); }
-void ScriptedInputSource::pointerUp(int button) { pending_.push_back({Kind::PointerUp, {}, button}); }
+void ScriptedInputSource::pointerDown(int button) {
+    pending_.push_back({Kind::PointerDown, {}, button});
+}
+void ScriptedInputSource::pointerUp(int button) {
+    pending_.push_back({Kind::PointerUp, {}, button});
+}
 
 void ScriptedInputSource::click(int button) {
     pointerDown(button);
     pointerUp(button);
 }
 
-void ScriptedInputSource::setPointerPosition(Vec2 pixels) { pending_.push_back({Kind::Position, {}, 0, pixels}); }
+void ScriptedInputSource::setPointerPosition(Vec2 pixels) {
+    pending_.push_back({Kind::Position, {}, 0, pixels});
+}
 
 void ScriptedInputSource::setAxis(std::string_view name, float value) {
     pending_.push_back({Kind::Axis, std::string(name), 0, {0, 0}, value});
@@ -217,49 +281,114 @@ void ScriptedInputSource::touchBegin(int fingerId, Vec2 position) {
 void ScriptedInputSource::touchMove(int fingerId, Vec2 position) {
     pending_.push_back({Kind::TouchMove, {}, fingerId, position});
 }
-void ScriptedInputSource::touchEnd(int fingerId) { pending_.push_back({Kind::TouchEnd, {}, fingerId}); }
-void ScriptedInputSource::touchCancel(int fingerId) { pending_.push_back({Kind::TouchCancel, {}, fingerId}); }
+void ScriptedInputSource::touchEnd(int fingerId) {
+    pending_.push_back({Kind::TouchEnd, {}, fingerId});
+}
+void ScriptedInputSource::touchCancel(int fingerId) {
+    pending_.push_back({Kind::TouchCancel, {}, fingerId});
+}
+
+ScriptedInputSource::Target ScriptedInputSource::targetOf(Kind kind) {
+    switch (kind) {
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            return Target::Key;
+        case Kind::PointerDown:
+        case Kind::PointerUp:
+            return Target::Pointer;
+        case Kind::TouchBegin:
+        case Kind::TouchMove:
+        case Kind::TouchEnd:
+        case Kind::TouchCancel:
+            return Target::Touch;
+        case Kind::Position:
+        case Kind::Axis:
+        case Kind::Pulse:
+            return Target::Other;
+    }
+    return Target::Other;
+}
+
+bool ScriptedInputSource::sameInput(const Event& a, const Event& b) {
+    Target t = targetOf(a.kind);
+    if (t != targetOf(b.kind) || t == Target::Other) return false;
+    return t == Target::Key ? sameKey(a.name, b.name) : a.id == b.id;
+}
 
 bool ScriptedInputSource::conflicts(const Event& e, const InputState& state) const {
     switch (e.kind) {
         case Kind::KeyDown:
-        case Kind::KeyUp: return state.keyChangedThisFrame(e.name);
+        case Kind::KeyUp:
+            return state.keyChangedThisFrame(e.name);
         case Kind::PointerDown:
-        case Kind::PointerUp: return state.pointerChangedThisFrame(e.id);
+        case Kind::PointerUp:
+            return state.pointerChangedThisFrame(e.id);
         case Kind::TouchBegin:
         case Kind::TouchMove:
         case Kind::TouchEnd:
-        case Kind::TouchCancel: return state.touchChangedThisFrame(e.id);
+        case Kind::TouchCancel:
+            return state.touchChangedThisFrame(e.id);
         case Kind::Position:
         case Kind::Axis:
-        case Kind::Pulse: return false;
+        case Kind::Pulse:
+            return false;
     }
     return false;
 }
 
 void ScriptedInputSource::apply(const Event& e, InputState& state) {
     switch (e.kind) {
-        case Kind::KeyDown: state.pressKey(e.name); break;
-        case Kind::KeyUp: state.releaseKey(e.name); break;
-        case Kind::PointerDown: state.pressPointer(e.id); break;
-        case Kind::PointerUp: state.releasePointer(e.id); break;
-        case Kind::Position: state.setPointerPosition(e.position); break;
-        case Kind::Axis: state.setAxis(e.name, e.value); break;
-        case Kind::Pulse: state.pulseAxis(e.name, e.value); break;
-        case Kind::TouchBegin: state.beginTouch(e.id, e.position); break;
-        case Kind::TouchMove: state.moveTouch(e.id, e.position); break;
-        case Kind::TouchEnd: state.endTouch(e.id); break;
-        case Kind::TouchCancel: state.endTouch(e.id, true); break;
+        case Kind::KeyDown:
+            state.pressKey(e.name);
+            break;
+        case Kind::KeyUp:
+            state.releaseKey(e.name);
+            break;
+        case Kind::PointerDown:
+            state.pressPointer(e.id);
+            break;
+        case Kind::PointerUp:
+            state.releasePointer(e.id);
+            break;
+        case Kind::Position:
+            state.setPointerPosition(e.position);
+            break;
+        case Kind::Axis:
+            state.setAxis(e.name, e.value);
+            break;
+        case Kind::Pulse:
+            state.pulseAxis(e.name, e.value);
+            break;
+        case Kind::TouchBegin:
+            state.beginTouch(e.id, e.position);
+            break;
+        case Kind::TouchMove:
+            state.moveTouch(e.id, e.position);
+            break;
+        case Kind::TouchEnd:
+            state.endTouch(e.id);
+            break;
+        case Kind::TouchCancel:
+            state.endTouch(e.id, true);
+            break;
     }
 }
 
 void ScriptedInputSource::poll(InputState& state) {
-    // Stops at the first event that would undo a change made this frame, so the order of
-    // events is kept across frames.
-    while (!pending_.empty() && !conflicts(pending_.front(), state)) {
-        apply(pending_.front(), state);
-        pending_.pop_front();
+    // An event that would undo a change made this frame waits for the next one, and so
+    // does every later event for the same key, button or finger: each keeps its order,
+    // while unrelated events go ahead.
+    std::deque<Event> waiting;
+    for (Event& e : pending_) {
+        bool blocked =
+            std::any_of(waiting.begin(), waiting.end(), [&](const Event& w) { return sameInput(w, e); });
+        if (blocked || conflicts(e, state)) {
+            waiting.push_back(std::move(e));
+        } else {
+            apply(e, state);
+        }
     }
+    pending_.swap(waiting);
 }
 
 // ---- InputSystem --------------------------------------------------------------------------
@@ -270,7 +399,9 @@ InputSystem::InputSystem(Engine& engine, InputSource& source) : engine_(engine),
     engine_.addSystem(*this);
 }
 
-InputSystem::~InputSystem() { engine_.removeSystem(*this); }
+InputSystem::~InputSystem() {
+    engine_.removeSystem(*this);
+}
 
 void InputSystem::readInput() {
     InputState& state = Input::state();

@@ -153,7 +153,8 @@ public:
 
 // Input scripted by tests and the runner. Events queue up and are applied in order at
 // the next frame's input step; a second change to the same key, button or touch waits a
-// frame, so pressKey-then-releaseKey shows down in one frame and up in the next.
+// frame (with the events after it for that same input), so pressKey shows down in one
+// frame and up in the next. Events for other inputs are not held back.
 class ScriptedInputSource : public InputSource {
 public:
     void keyDown(std::string_view name);
@@ -177,7 +178,19 @@ public:
     void poll(InputState& state) override;
 
 private:
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, Position, Axis, Pulse, TouchBegin, TouchMove, TouchEnd, TouchCancel };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerUp,
+        Position,
+        Axis,
+        Pulse,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        TouchCancel
+    };
     struct Event {
         Kind kind;
         std::string name;
@@ -185,6 +198,9 @@ private:
         Vec2 position{0, 0};
         float value = 0;
     };
+    enum class Target { Key, Pointer, Touch, Other };
+    static Target targetOf(Kind kind);
+    static bool sameInput(const Event& a, const Event& b);
     bool conflicts(const Event& e, const InputState& state) const;
     static void apply(const Event& e, InputState& state);
 

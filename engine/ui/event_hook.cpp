@@ -7,7 +7,9 @@
 namespace eng {
 namespace {
 
-bool isGameObjectBinding(const HookBinding& b) { return b.component == kGameObjectBindingType; }
+bool isGameObjectBinding(const HookBinding& b) {
+    return b.component == kGameObjectBindingType;
+}
 
 std::string describe(const HookBinding& b) {
     std::string target = b.target ? b.target->path() : std::string("(missing object)");
@@ -31,11 +33,16 @@ Json argumentFor(const HookBinding& b, ArgKind methodArg, const Json& dynamic, A
 
 bool argumentFits(ArgKind kind, const Json& v) {
     switch (kind) {
-        case ArgKind::None: return v.is_null();
-        case ArgKind::Bool: return v.is_boolean();
-        case ArgKind::Int: return v.is_number_integer();
-        case ArgKind::Float: return v.is_number();
-        case ArgKind::String: return v.is_string();
+        case ArgKind::None:
+            return v.is_null();
+        case ArgKind::Bool:
+            return v.is_boolean();
+        case ArgKind::Int:
+            return v.is_number_integer();
+        case ArgKind::Float:
+            return v.is_number();
+        case ArgKind::String:
+            return v.is_string();
     }
     return false;
 }
@@ -81,8 +88,8 @@ void validateBinding(const HookBinding& binding, ArgKind dynamicKind) {
     std::string qualified = binding.component + "." + binding.method;
     if (isGameObjectBinding(binding)) {
         if (binding.method != kSetActiveBindingMethod) {
-            throw FieldError(std::string("an object binding can only call ") + kSetActiveBindingMethod + ", not '" +
-                             binding.method + "'");
+            throw FieldError(std::string("an object binding can only call ") + kSetActiveBindingMethod +
+                             ", not '" + binding.method + "'");
         }
         methodArg = ArgKind::Bool;
     } else {
@@ -96,12 +103,13 @@ void validateBinding(const HookBinding& binding, ArgKind dynamicKind) {
     if (!fixed.is_null()) {
         if (methodArg == ArgKind::None) throw FieldError(qualified + " takes no argument, but 'arg' is set");
         if (!argumentFits(methodArg, fixed)) {
-            throw FieldError(qualified + " takes a " + argKindName(methodArg) + ", but 'arg' is " + fixed.dump());
+            throw FieldError(qualified + " takes " + argKindName(methodArg) + ", but 'arg' is " +
+                             fixed.dump());
         }
         return;
     }
     if (methodArg != ArgKind::None && methodArg != dynamicKind) {
-        throw FieldError(qualified + " needs a " + argKindName(methodArg) + " argument: set 'arg'");
+        throw FieldError(qualified + " takes " + argKindName(methodArg) + ": set 'arg'");
     }
 }
 

@@ -33,12 +33,18 @@ struct HookBinding {
 // method can take (a Vec2, say).
 template <class T>
 constexpr ArgKind hookValueKind() {
-    if constexpr (std::is_same_v<T, void>) return ArgKind::None;
-    else if constexpr (std::is_same_v<T, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_integral_v<T>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<T>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<T, std::string>) return ArgKind::String;
-    else return ArgKind::None;
+    if constexpr (std::is_same_v<T, void>)
+        return ArgKind::None;
+    else if constexpr (std::is_same_v<T, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<T>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<T>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ArgKind::String;
+    else
+        return ArgKind::None;
 }
 
 // Calls one binding: the target's first component whose registered type is
@@ -73,7 +79,9 @@ public:
         listeners_.push_back({nextId_, std::move(listener)});
         return nextId_++;
     }
-    void removeListener(int id) { std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; }); }
+    void removeListener(int id) {
+        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+    }
     void removeAllListeners() { listeners_.clear(); }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
@@ -90,8 +98,10 @@ public:
     }
 
     static constexpr ArgKind dynamicKind() {
-        if constexpr (sizeof...(Args) == 0) return ArgKind::None;
-        else return (hookValueKind<Args>(), ...);
+        if constexpr (sizeof...(Args) == 0)
+            return ArgKind::None;
+        else
+            return (hookValueKind<Args>(), ...);
     }
 
 private:

@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* kRenderModeNames[] = {"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"};
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -35,7 +37,9 @@ void FieldCodec<RenderMode>::read(RenderMode& out, const Json& v, const FieldCon
     detail::wrongType(kName, v);
 }
 
-Json FieldCodec<RenderMode>::write(RenderMode mode) { return kRenderModeNames[static_cast<int>(mode)]; }
+Json FieldCodec<RenderMode>::write(RenderMode mode) {
+    return kRenderModeNames[static_cast<int>(mode)];
+}
 
 void Canvas::reflect(Reflection<Canvas>& r) {
     r.field("renderMode", &Canvas::renderMode).field("sortingOrder", &Canvas::sortingOrder);
@@ -65,7 +69,9 @@ void Text::reflect(Reflection<Text>& r) {
 }
 ENGINE_COMPONENT(Text);
 
-void Image::setFillAmount(float amount) { fillAmount = clamp01(amount); }
+void Image::setFillAmount(float amount) {
+    fillAmount = clamp01(amount);
+}
 
 void Image::reflect(Reflection<Image>& r) {
     r.field("color", &Image::color)
@@ -92,7 +98,9 @@ bool Selectable::isInteractable() const {
     return true;
 }
 
-void Selectable::reflect(Reflection<Selectable>& r) { r.field("interactable", &Selectable::interactable); }
+void Selectable::reflect(Reflection<Selectable>& r) {
+    r.field("interactable", &Selectable::interactable);
+}
 
 bool Button::click() {
     if (!isInteractable()) return false;
@@ -115,7 +123,9 @@ float Slider::normalize(float v) const {
     return wholeNumbers ? std::round(v) : v;
 }
 
-float Slider::value() const { return normalize(value_); }
+float Slider::value() const {
+    return normalize(value_);
+}
 
 void Slider::setValue(float v) {
     float next = normalize(v);
@@ -124,7 +134,9 @@ void Slider::setValue(float v) {
     onValueChanged.invoke(next);
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = normalize(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = normalize(v);
+}
 
 float Slider::normalizedValue() const {
     if (minValue == maxValue) return 0;
@@ -182,7 +194,8 @@ void ToggleGroup::turnedOn(Toggle& toggle) {
 }
 
 void ToggleGroup::reflect(Reflection<ToggleGroup>& r) {
-    r.field("allowSwitchOff", &ToggleGroup::allowSwitchOff).method("setAllTogglesOff", &ToggleGroup::setAllTogglesOff);
+    r.field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+        .method("setAllTogglesOff", &ToggleGroup::setAllTogglesOff);
 }
 ENGINE_COMPONENT(ToggleGroup);
 
@@ -213,9 +226,13 @@ void Toggle::set(bool on, bool notify) {
     if (notify) onValueChanged.invoke(on);
 }
 
-void Toggle::setIsOn(bool on) { set(on, true); }
+void Toggle::setIsOn(bool on) {
+    set(on, true);
+}
 
-void Toggle::setIsOnWithoutNotify(bool on) { set(on, false); }
+void Toggle::setIsOnWithoutNotify(bool on) {
+    set(on, false);
+}
 
 bool Toggle::click() {
     if (!isInteractable()) return false;
@@ -245,7 +262,9 @@ float Scrollbar::normalize(float v) const {
     return v;
 }
 
-float Scrollbar::value() const { return normalize(value_); }
+float Scrollbar::value() const {
+    return normalize(value_);
+}
 
 void Scrollbar::setValue(float v) {
     float next = normalize(v);
@@ -254,7 +273,9 @@ void Scrollbar::setValue(float v) {
     onValueChanged.invoke(next);
 }
 
-void Scrollbar::setValueWithoutNotify(float v) { value_ = normalize(v); }
+void Scrollbar::setValueWithoutNotify(float v) {
+    value_ = normalize(v);
+}
 
 void Scrollbar::reflect(Reflection<Scrollbar>& r) {
     r.base<Selectable>()
@@ -266,13 +287,21 @@ void Scrollbar::reflect(Reflection<Scrollbar>& r) {
 }
 ENGINE_COMPONENT(Scrollbar);
 
-float ScrollRect::horizontalNormalizedPosition() const { return clamp01(horizontal_); }
+float ScrollRect::horizontalNormalizedPosition() const {
+    return clamp01(horizontal_);
+}
 
-float ScrollRect::verticalNormalizedPosition() const { return clamp01(vertical_); }
+float ScrollRect::verticalNormalizedPosition() const {
+    return clamp01(vertical_);
+}
 
-void ScrollRect::setHorizontalNormalizedPosition(float x) { setNormalizedPosition({x, verticalNormalizedPosition()}); }
+void ScrollRect::setHorizontalNormalizedPosition(float x) {
+    setNormalizedPosition({x, verticalNormalizedPosition()});
+}
 
-void ScrollRect::setVerticalNormalizedPosition(float y) { setNormalizedPosition({horizontalNormalizedPosition(), y}); }
+void ScrollRect::setVerticalNormalizedPosition(float y) {
+    setNormalizedPosition({horizontalNormalizedPosition(), y});
+}
 
 void ScrollRect::setNormalizedPosition(Vec2 position) {
     Vec2 next{clamp01(position.x), clamp01(position.y)};
@@ -301,7 +330,9 @@ int Dropdown::clamp(int index) const {
     return std::clamp(index, 0, static_cast<int>(options.size()) - 1);
 }
 
-int Dropdown::value() const { return clamp(value_); }
+int Dropdown::value() const {
+    return clamp(value_);
+}
 
 void Dropdown::setValue(int index) {
     int next = clamp(index);
@@ -319,7 +350,9 @@ void Dropdown::setValueWithoutNotify(int index) {
     refreshShownValue();
 }
 
-std::string Dropdown::selectedText() const { return options.empty() ? std::string() : options[value()]; }
+std::string Dropdown::selectedText() const {
+    return options.empty() ? std::string() : options[value()];
+}
 
 void Dropdown::addOptions(const std::vector<std::string>& more) {
     options.insert(options.end(), more.begin(), more.end());
@@ -355,7 +388,9 @@ ENGINE_COMPONENT(Dropdown);
 
 // ---- Lookups ----------------------------------------------------------------------------
 
-Text* labelOf(const Component& widget) { return widget.gameObject().getComponentInChildren<Text>(); }
+Text* labelOf(const Component& widget) {
+    return widget.gameObject().getComponentInChildren<Text>();
+}
 
 Button* findButtonByLabel(std::string_view label) {
     for (Scene* scene : Engine::current().scenes().loadedScenes()) {

@@ -175,8 +175,8 @@ private:
 
 class Scrollbar : public Selectable {
 public:
-    float size = 0.2f;        // 0 to 1: the handle's share of the track
-    int numberOfSteps = 0;    // 0 for continuous; otherwise value snaps to steps
+    float size = 0.2f;      // 0 to 1: the handle's share of the track
+    int numberOfSteps = 0;  // 0 for continuous; otherwise value snaps to steps
     EventHookOf<float> onValueChanged;
 
     // 0 to 1, snapped when numberOfSteps > 1.
