@@ -54,6 +54,8 @@ int playScript(const Options& options, const Script& script, const std::string& 
     eng::LogCapture log;
     Game game(settingsFrom(options, dataDir, builtContent));
     if (auto failure = game.start()) return fail(failure->exitStatus, failure->message);
+    // A player acts on what the first frame shows: starts have run, texts are set.
+    game.engine().frame();
     Session session(game, log);
     ScriptRun run = runScript(script, session, options.resumeAfterLine);
     game.shutdown();

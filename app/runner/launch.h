@@ -15,7 +15,8 @@ inline constexpr double kHeadlessRunSeconds = 5;
 
 // `args` are argv without the program name; `builtContentFolder` is the content folder of
 // the source tree the program was built from (the default for --content). Returns the
-// exit status; a `relaunch` replaces this process and does not return.
+// exit status; a `relaunch` replaces this process and does not return. A script's first
+// line runs after the start scene's first frame.
 int runShooter(const std::vector<std::string>& args, const std::string& builtContentFolder);
 
 }  // namespace app

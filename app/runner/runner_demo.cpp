@@ -29,6 +29,7 @@ void RunnerDemo::reflect(eng::Reflection<RunnerDemo>& r) {
         .method("SetSound", &RunnerDemo::SetSound)
         .method("Pause", &RunnerDemo::Pause)
         .method("Resume", &RunnerDemo::Resume)
+        .method("SetTimeScale", &RunnerDemo::SetTimeScale)
         .method("ShowDevice", &RunnerDemo::ShowDevice)
         .method("ShowNetwork", &RunnerDemo::ShowNetwork)
         .method("Quit", &RunnerDemo::Quit);
@@ -81,6 +82,8 @@ void RunnerDemo::SetSound(bool on) { sound = on; }
 void RunnerDemo::Pause() { eng::Time::setTimeScale(0); }
 
 void RunnerDemo::Resume() { eng::Time::setTimeScale(1); }
+
+void RunnerDemo::SetTimeScale(float scale) { eng::Time::setTimeScale(scale); }
 
 void RunnerDemo::ShowDevice() {
     const eng::DeviceInfo& device = Game::current().device();

@@ -41,6 +41,7 @@ public:
     void SetSound(bool on);               // the toggle's hook
     void Pause();                         // time scale 0
     void Resume();                        // time scale 1
+    void SetTimeScale(float scale);
     void ShowDevice();
     void ShowNetwork();
     void Quit();

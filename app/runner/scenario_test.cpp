@@ -1,0 +1,153 @@
+#include "app/runner/scenario.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/runner/runner_demo.h"
+#include "engine/core/scene_manager.h"
+
+namespace app {
+namespace {
+
+// A content folder with one small scene and a data folder, both fresh for each test.
+constexpr const char* kTinyScene = R"({"objects": [
+  {"name": "Demo", "components": [{"type": "RunnerDemo", "fields": {
+     "greeting": "/Canvas/Greeting", "revealPanel": "/Canvas/Panel", "greetButton": "/Canvas/Go"}}]},
+  {"name": "Canvas", "children": [
+     {"name": "Greeting", "components": [{"type": "Text", "fields": {"text": "Hi"}}]},
+     {"name": "Go", "components": [{"type": "Button", "fields": {
+        "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Panel", "active": false}]}]})";
+
+class ScenarioTest : public testing::Test {
+protected:
+    ScenarioTest() {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::temp_directory_path() /
+                ("runner-" + std::to_string(getpid()) + "-" + test->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "content/scenes");
+        std::ofstream(root_ / "content/scenes/Tiny.json") << kTinyScene;
+    }
+    ~ScenarioTest() override { std::filesystem::remove_all(root_); }
+
+    GameSettings settings() const {
+        GameSettings s;
+        s.dataFolder = root_ / "data";
+        s.contentFolder = root_ / "content";
+        s.startScene = "Tiny";
+        return s;
+    }
+
+    // Plays `text` in a launch of its own as the runner does; stderr lands in `errors`.
+    ScriptRun play(const std::string& text, int resumeAfterLine = 0,
+                   const std::function<void(Game&)>& after = nullptr) {
+        std::vector<std::string> parseErrors;
+        auto script = parseScript("tiny.scn", text, parseErrors);
+        EXPECT_TRUE(script) << (parseErrors.empty() ? "" : parseErrors.front());
+        if (!script) return {kExitMalformed, 0};
+        eng::LogCapture log;
+        Game game(settings());
+        auto failure = game.start();
+        EXPECT_FALSE(failure) << failure->message;
+        if (failure) return {failure->exitStatus, 0};
+        game.engine().frame();
+        Session session(game, log);
+        testing::internal::CaptureStderr();
+        ScriptRun run = runScript(*script, session, resumeAfterLine);
+        errors = testing::internal::GetCapturedStderr();
+        if (after) after(game);
+        return run;
+    }
+
+    std::filesystem::path root_;
+    std::string errors;
+};
+
+TEST_F(ScenarioTest, FailedExpectationStopsTheScriptNamingLineExpectationAndFinding) {
+    int savedClicks = -1;
+    ScriptRun run = play("click /Canvas/Go\nexpect text /Canvas/Greeting == \"Hi\"\nclick /Canvas/Go\n", 0,
+                         [&](Game& game) { savedClicks = game.preferences().getInt(RunnerDemo::kClicksKey); });
+    EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
+    EXPECT_EQ(errors, "tiny.scn:2: expect text /Canvas/Greeting == \"Hi\": found \"Clicked 1 time\"\n");
+    EXPECT_EQ(savedClicks, 1);  // line 3 did not run
+}
+
+TEST_F(ScenarioTest, RelaunchStopsAtItsLineAndTheNextLaunchGoesOnAfterIt) {
+    const std::string script = "click /Canvas/Go\nrelaunch\nclick /Canvas/Go\nexpect pref int RunnerDemoClicks == 2\n";
+    ScriptRun first = play(script);
+    EXPECT_EQ(first.exitStatus, kExitOk);
+    EXPECT_EQ(first.relaunchAfterLine, 2);
+    int quits = 0;
+    ScriptRun second = play(script, first.relaunchAfterLine,
+                            [&](Game& game) { quits = game.preferences().getInt(RunnerDemo::kQuitsKey); });
+    EXPECT_EQ(second.exitStatus, kExitOk) << errors;
+    EXPECT_EQ(second.relaunchAfterLine, 0);
+    EXPECT_EQ(quits, 1);  // the first launch quit as the player's exit does
+}
+
+TEST_F(ScenarioTest, RunCountsScaledSecondsAndRunRealCountsRealOnes) {
+    double scaled = 0, real = 0;
+    auto measure = [&](Game& game) {
+        scaled = game.engine().time().time;
+        real = game.engine().time().unscaledTime;
+    };
+    // Both clocks start at one frame (1/60 s) in.
+    play("call @RunnerDemo RunnerDemo.SetTimeScale 0.5\nrun 1\n", 0, measure);
+    EXPECT_NEAR(scaled, 1 + 1.0 / 60, 1e-6);
+    EXPECT_NEAR(real, 2 + 1.0 / 60, 1e-6);
+    play("call @RunnerDemo RunnerDemo.Pause\nrun-real 1\n", 0, measure);
+    EXPECT_NEAR(scaled, 1.0 / 60, 1e-6);
+    EXPECT_NEAR(real, 1 + 1.0 / 60, 1e-6);
+}
+
+TEST_F(ScenarioTest, TypeFieldNamesWhatTheFieldRefersToWhileItLives) {
+    EXPECT_EQ(play("expect inactive @RunnerDemo.revealPanel\nexpect inactive /Canvas/Panel\n").exitStatus, kExitOk)
+        << errors;
+    ScriptRun run = play("set @RunnerDemo RunnerDemo.revealPanel null\nexpect inactive @RunnerDemo.revealPanel\n");
+    EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
+    EXPECT_NE(errors.find("@RunnerDemo.revealPanel refers to nothing"), std::string::npos) << errors;
+}
+
+TEST_F(ScenarioTest, SetRefusesAReferenceToNothingAndLeavesTheField) {
+    bool kept = false;
+    ScriptRun run = play("set @RunnerDemo RunnerDemo.revealPanel /Canvas/Nowhere\n", 0, [&](Game& game) {
+        eng::SceneObject* demo = game.engine().scenes().activeScene().findByPath("Demo");
+        kept = demo && demo->getComponent<RunnerDemo>()->revealPanel;
+    });
+    EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
+    EXPECT_TRUE(kept);
+    EXPECT_NE(errors.find("RunnerDemo.revealPanel: reference '/Canvas/Nowhere' names no object"), std::string::npos)
+        << errors;
+}
+
+struct BadStart {
+    std::string scene;
+    std::string device;
+    int exitStatus;
+    std::string message;
+};
+
+class StartFailures : public ScenarioTest, public testing::WithParamInterface<BadStart> {};
+
+TEST_P(StartFailures, NameWhatIsMissing) {
+    GameSettings s = settings();
+    s.startScene = GetParam().scene;
+    s.device = GetParam().device;
+    Game game(s);
+    auto failure = game.start();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->exitStatus, GetParam().exitStatus);
+    EXPECT_NE(failure->message.find(GetParam().message), std::string::npos) << failure->message;
+    EXPECT_FALSE(Game::exists());
+    EXPECT_FALSE(eng::Engine::exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartFailures,
+                         testing::Values(BadStart{"Nope", "", kExitMalformed, "no scene 'Nope'"},
+                                         BadStart{"Tiny", "no-such-device", kExitMalformed, "no-such-device"}));
+
+}  // namespace
+}  // namespace app
