@@ -1,0 +1,258 @@
+#include "engine/content/json_scene_source.h"
+
+#include <algorithm>
+#include <cassert>
+#include <optional>
+
+#include "engine/content/content_builder.h"
+#include "engine/content/scene_file.h"
+#include "engine/core/engine.h"
+#include "engine/services/log.h"
+
+namespace eng {
+namespace {
+
+JsonSceneSource* gInstalled = nullptr;
+
+// A private scene that never goes live. A file is built here whole, and its roots move to
+// where they were asked for only once every field is set; a refused file is dropped here,
+// before any of its components has woken or been seen.
+class Workbench {
+public:
+    Workbench() : scene_("(building)", -1) {}
+    ~Workbench() {
+        if (!scene_.objects().empty()) Engine::current().lifecycle().destroyAll(scene_);
+    }
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
+    Scene& scene() { return scene_; }
+
+private:
+    Scene scene_;
+};
+
+bool isFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+struct JsonSceneSource::Placement {
+    std::optional<Vec3> position;
+    std::optional<Quat> rotation;
+};
+
+JsonSceneSource::JsonSceneSource(std::filesystem::path contentFolder)
+    : files_(std::make_unique<ContentFiles>(std::move(contentFolder))) {
+    readIndex();
+}
+
+JsonSceneSource::~JsonSceneSource() {
+    if (gInstalled == this) gInstalled = nullptr;
+    if (installedInto_ && Engine::exists() && &Engine::current() == installedInto_) {
+        installedInto_->scenes().setSource(nullptr);
+    }
+}
+
+JsonSceneSource* JsonSceneSource::installed() {
+    return gInstalled;
+}
+
+std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
+    auto source = std::make_unique<JsonSceneSource>(engine.settings().contentFolder);
+    engine.scenes().setSource(source.get());
+    source->installedInto_ = &engine;
+    gInstalled = source.get();
+    return source;
+}
+
+// ---- Build numbers ------------------------------------------------------------------------
+
+void JsonSceneSource::readIndex() {
+    const std::filesystem::path file = files_->folder() / "scenes" / "index.json";
+    if (!std::filesystem::exists(file)) return;
+    const std::string shown = ContentFiles::displayName(file);
+    try {
+        Json j = readJsonFile(file);
+        if (!j.is_object()) throw LoadError(shown + ": expected {\"scenes\": [scene names]}");
+        for (const auto& [key, value] : j.items()) {
+            if (key != "scenes") throw LoadError(shown + ": unknown key '" + key + "'");
+        }
+        const Json& list = j.value("scenes", Json::array());
+        if (!list.is_array()) throw LoadError(shown + ": scenes: expected a list of scene names");
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = shown + ": scenes[" + std::to_string(i) + "]: ";
+            if (!list[i].is_string() || !isValidContentName(list[i].get<std::string>())) {
+                throw LoadError(where + "expected a scene name, found " + list[i].dump());
+            }
+            std::string name = list[i].get<std::string>();
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                throw LoadError(where + "'" + name + "' is listed twice");
+            }
+            // Kept all the same, so that the numbers after it do not shift.
+            if (!isFile(files_->scenePath(name))) {
+                Log::error(where + "no scene file " + ContentFiles::displayName(files_->scenePath(name)));
+            }
+            names.push_back(std::move(name));
+        }
+        buildScenes_ = std::move(names);
+    } catch (const LoadError& e) {
+        Log::error(e.what());
+    }
+}
+
+bool JsonSceneSource::hasScene(const std::string& name) const {
+    return isValidContentName(name) && isFile(files_->scenePath(name));
+}
+
+int JsonSceneSource::buildIndexOf(const std::string& name) const {
+    auto it = std::find(buildScenes_.begin(), buildScenes_.end(), name);
+    return it == buildScenes_.end() ? -1 : static_cast<int>(it - buildScenes_.begin());
+}
+
+std::string JsonSceneSource::nameOfBuildIndex(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuild()) return {};
+    return buildScenes_[static_cast<std::size_t>(buildIndex)];
+}
+
+int JsonSceneSource::sceneCountInBuild() const {
+    return static_cast<int>(buildScenes_.size());
+}
+
+// ---- Building -----------------------------------------------------------------------------
+
+bool JsonSceneSource::build(const std::string& name, Scene& into, std::string& error) {
+    assert(!into.isLive() && "scenes are built asleep");
+    if (!isValidContentName(name)) {
+        error = "'" + name + "' is not a usable scene name";
+        return false;
+    }
+    try {
+        SceneDesc scene = files_->readScene(name);
+        Workbench bench;
+        ContentBuilder builder(bench.scene());
+        builder.addScene(scene);
+        builder.setFields();
+        Lifecycle& lifecycle = Engine::current().lifecycle();
+        for (SceneObject* root : bench.scene().rootObjects()) lifecycle.moveToScene(*root, into);
+        return true;
+    } catch (const LoadError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool JsonSceneSource::hasTemplate(const std::string& name) const {
+    return isValidContentName(name) && isFile(files_->templatePath(name));
+}
+
+const ObjectTemplate* JsonSceneSource::loadTemplate(const std::string& name) {
+    try {
+        return &files_->readTemplate(name);
+    } catch (const LoadError& e) {
+        Log::error(e.what());
+        return nullptr;
+    }
+}
+
+SceneObject* JsonSceneSource::instantiate(const std::string& templateName, const Vec3& position,
+                                          const Quat& rotation, Transform* parent) {
+    const ObjectTemplate* t = loadTemplate(templateName);
+    return t ? instantiate(*t, Placement{position, rotation}, parent) : nullptr;
+}
+
+SceneObject* JsonSceneSource::instantiate(const ObjectTemplate& objectTemplate, const Vec3& position,
+                                          const Quat& rotation, Transform* parent) {
+    return instantiate(objectTemplate, Placement{position, rotation}, parent);
+}
+
+SceneObject* JsonSceneSource::instantiate(const std::string& templateName, Transform* parent) {
+    const ObjectTemplate* t = loadTemplate(templateName);
+    return t ? instantiate(*t, Placement{}, parent) : nullptr;
+}
+
+SceneObject* JsonSceneSource::instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
+    return instantiate(objectTemplate, Placement{}, parent);
+}
+
+SceneObject* JsonSceneSource::instantiate(const ObjectTemplate& objectTemplate, const Placement& placement,
+                                          Transform* parent) {
+    Engine& engine = Engine::current();
+    try {
+        Workbench bench;
+        ContentBuilder builder(bench.scene());
+        SceneObject& root = builder.addTemplate(objectTemplate);
+        builder.setFields();
+        root.setName(root.name() + "(Clone)");
+        // Placed before it leaves the workbench: leaving wakes it, and awake may read it.
+        Transform& t = root.transform();
+        if (placement.position)
+            t.setLocalPosition(parent ? parent->inverseTransformPoint(*placement.position)
+                                      : *placement.position);
+        if (placement.rotation) {
+            t.setLocalRotation(parent ? glm::inverse(parent->rotation()) * *placement.rotation
+                                      : *placement.rotation);
+        }
+        if (parent) {
+            t.setParent(parent, false);
+        } else {
+            engine.lifecycle().moveToScene(root, engine.scenes().activeScene());
+        }
+        return &root;
+    } catch (const LoadError& e) {
+        Log::error(e.what());
+        return nullptr;
+    }
+}
+
+// ---- Dumps --------------------------------------------------------------------------------
+
+namespace {
+
+Json dumpComponent(const Component& c) {
+    Json fields = Json::object();
+    if (c.type()) {
+        for (const FieldInfo& f : c.type()->fields) fields[f.name] = f.write(c);
+    }
+    return {{"type", c.type() ? c.type()->name : std::string("(unregistered)")},
+            {"enabled", c.enabled()},
+            {"fields", std::move(fields)}};
+}
+
+Json dumpObject(const SceneObject& o) {
+    const Transform& t = o.transform();
+    Json components = Json::array();
+    for (const auto& c : o.components()) {
+        if (c.get() != &t) components.push_back(dumpComponent(*c));
+    }
+    Json children = Json::array();
+    for (const Transform* child : t.children()) children.push_back(dumpObject(child->gameObject()));
+    return {{"name", o.name()},
+            {"tag", o.tag()},
+            {"layer", o.layer()},
+            {"activeSelf", o.activeSelf()},
+            {"activeInHierarchy", o.activeInHierarchy()},
+            {"position", FieldCodec<Vec3>::write(t.localPosition())},
+            {"rotation", FieldCodec<Vec3>::write(t.localEulerAngles())},
+            {"scale", FieldCodec<Vec3>::write(t.localScale())},
+            {"components", std::move(components)},
+            {"children", std::move(children)}};
+}
+
+}  // namespace
+
+Json dumpScene(const Scene& scene) {
+    Json objects = Json::array();
+    for (const SceneObject* root : scene.rootObjects()) objects.push_back(dumpObject(*root));
+    return {{"name", scene.name()}, {"buildIndex", scene.buildIndex()}, {"objects", std::move(objects)}};
+}
+
+Json dumpLoadedScenes(SceneManager& scenes) {
+    Json list = Json::array();
+    for (const Scene* scene : scenes.loadedScenes()) list.push_back(dumpScene(*scene));
+    return {{"scenes", std::move(list)}};
+}
+
+}  // namespace eng
