@@ -5,6 +5,7 @@ find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)   # scene, template, device and config files
 find_package(SQLite3 REQUIRED)           # preference store
 find_package(glm REQUIRED)               # vector and quaternion math
+find_package(pugixml REQUIRED)           # profile XML reader
 pkg_check_modules(Bullet REQUIRED IMPORTED_TARGET bullet)   # physics (single precision)
 
 # Recast/Detour (navigation) ships no CMake package: headers under recastnavigation/.

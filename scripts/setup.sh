@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    nlohmann-json3-dev libsqlite3-dev libglm-dev
+    nlohmann-json3-dev libsqlite3-dev libglm-dev libpugixml-dev
     libbullet-dev librecast-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -1,0 +1,47 @@
+// SaveState: the player's whole progress and settings, stored as XML text under the
+// preference key "save" (SaveManager). A plain record; its field order is the element order
+// of the stored document, so fields are only ever appended.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+
+#include "game/profile/record.h"
+
+namespace game {
+
+struct SaveState {
+    std::int32_t gold = 0;
+    // Bit i set: shop weapon i is owned; the bit is the weapon index AND 31.
+    std::int32_t weaponOwned = 0;
+    std::int32_t currentWeapon = 0;
+    // Only read (the main menu's loading picture); nothing writes it.
+    std::int32_t currentMode = 0;
+    // The selected game mode, 0 to 3 (MapManager's mission numbers go with it).
+    std::int32_t currentMission = 0;
+    float mouseSensitivity = 4;
+    float music = 0.5f;  // 0 to 1
+    float sound = 1;     // 0 to 1
+    float quality = 3;   // a whole number, truncated for the quality setting
+    bool isRated = false;
+    bool isTutorialWatched = false;
+
+    static constexpr const char* kRecordName = "SaveState";
+    static constexpr auto recordFields() {
+        return std::tuple{
+            recordField("gold", &SaveState::gold),
+            recordField("weaponOwned", &SaveState::weaponOwned),
+            recordField("currentWeapon", &SaveState::currentWeapon),
+            recordField("currentMode", &SaveState::currentMode),
+            recordField("currentMission", &SaveState::currentMission),
+            recordField("mouseSensitivity", &SaveState::mouseSensitivity),
+            recordField("music", &SaveState::music),
+            recordField("sound", &SaveState::sound),
+            recordField("quality", &SaveState::quality),
+            recordField("isRated", &SaveState::isRated),
+            recordField("isTutorialWatched", &SaveState::isTutorialWatched),
+        };
+    }
+};
+
+}  // namespace game
