@@ -57,13 +57,12 @@ void Lifecycle::awakeAndEnable(Component& c) {
 void Lifecycle::enable(Component& c) {
     if (c.running_) return;
     c.running_ = true;
-    if (c.frameMoments_) {
-        if (c.started_) {
-            addToMomentLists(c);
-        } else if (!c.queuedForStart_) {
-            c.queuedForStart_ = true;
-            startQueue_.emplace_back(&c);
-        }
+    // Every component starts once, also one that overrides no per-frame moment.
+    if (c.started_) {
+        addToMomentLists(c);
+    } else if (!c.queuedForStart_) {
+        c.queuedForStart_ = true;
+        startQueue_.emplace_back(&c);
     }
     c.onEnable();
 }

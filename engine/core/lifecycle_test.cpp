@@ -74,6 +74,19 @@ TEST_F(LifecycleTest, AwakeAndEnableComeAtCreationWhenActive) {
     EXPECT_EQ(gEvents, (std::vector<std::string>{"awake", "enable"}));
 }
 
+// Registered, and overriding no per-frame moment: it is in no update list.
+class StartOnlyProbe : public Component {
+public:
+    void start() override { gEvents.push_back("start"); }
+};
+ENGINE_COMPONENT(StartOnlyProbe);
+
+TEST_F(LifecycleTest, ComponentWithoutFrameMomentsStillStartsOnce) {
+    SceneObject::create("o").addComponent<StartOnlyProbe>();
+    engine.runFrames(2);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start"}));
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivatedAndOnlyOnce) {
     Recorder& r = make("r", false);
     EXPECT_TRUE(gEvents.empty());
