@@ -1,6 +1,7 @@
 // Scene and object-template files (JSON) under a content folder: the SceneSource that
 // builds scenes from them, template instantiation, and a JSON dump of the loaded scenes.
 // Not an asset pipeline: meshes, clips and materials are only named by components' fields.
+// Main thread, with a running Engine.
 //
 // content/scenes/index.json      {"scenes": ["Menu", "Level1"]}: build number = position
 // content/scenes/<Name>.json     {"objects": [object, ...]}: the scene's roots, in order
