@@ -399,8 +399,12 @@ InputSystem::InputSystem(Engine& engine, InputSource& source) : engine_(engine),
     engine_.addSystem(*this);
 }
 
+// Cleared on the way out too: Input is static, and reads after this system must not see
+// keys still held from its run.
 InputSystem::~InputSystem() {
     engine_.removeSystem(*this);
+    Input::state().clear();
+    Cursor::reset();
 }
 
 void InputSystem::readInput() {

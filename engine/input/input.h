@@ -207,9 +207,9 @@ private:
     std::deque<Event> pending_;
 };
 
-// Feeds Input from a source at each frame's input step. Construct one per Engine (it
-// registers itself and clears the input state and cursor); the engine and the source
-// must outlive it.
+// Feeds Input from a source at each frame's input step. Construct one per Engine: it
+// registers itself, and clears the input state and cursor when made and when gone. The
+// engine and the source must outlive it.
 class InputSystem : public EngineSystem {
 public:
     InputSystem(Engine& engine, InputSource& source);

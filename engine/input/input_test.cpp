@@ -95,7 +95,7 @@ TEST_F(InputTest, TouchesMoveThroughTheirPhases) {
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 0, 0}));
 }
 
-TEST_F(InputTest, CursorStateIsKeptAndANewSystemStartsClean) {
+TEST_F(InputTest, CursorStateIsKeptAndEachSystemStartsAndLeavesClean) {
     Cursor::setLockState(CursorLockMode::Locked);
     Cursor::setVisible(false);
     script.keyDown("w");
@@ -103,11 +103,18 @@ TEST_F(InputTest, CursorStateIsKeptAndANewSystemStartsClean) {
     EXPECT_EQ(Cursor::lockState(), CursorLockMode::Locked);
     EXPECT_TRUE(Input::getKey("W"));
 
-    engine.removeSystem(system);
-    InputSystem fresh(engine, script);
-    EXPECT_EQ(Cursor::lockState(), CursorLockMode::None);
-    EXPECT_TRUE(Cursor::visible());
+    {
+        InputSystem fresh(engine, script);
+        EXPECT_EQ(Cursor::lockState(), CursorLockMode::None);
+        EXPECT_TRUE(Cursor::visible());
+        EXPECT_FALSE(Input::getKey("w"));
+        script.keyDown("w");
+        engine.frame();
+        Cursor::setLockState(CursorLockMode::Confined);
+    }
+    // Gone: nothing it fed is left for later readers.
     EXPECT_FALSE(Input::getKey("w"));
+    EXPECT_EQ(Cursor::lockState(), CursorLockMode::None);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "engine/ui/event_hook.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
+#include "engine/ui/widgets.h"
 
 namespace eng {
 namespace {
@@ -192,6 +197,39 @@ TEST_F(EventHookTest, CodecRefusesBindingsTheReflectionTableCannotCall) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The whole path a scene file takes: the loader reads the hook through its codec,
+// resolving the target within the file and checking the method against the table.
+TEST(EventHookSceneTest, SceneFileBindsAButtonAndABadMethodRefusesTheFile) {
+    auto folder = std::filesystem::temp_directory_path() / ("hook-scene-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "scenes");
+    auto scene = [](const char* method) {
+        return std::string(
+                   R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Menu", "components": [{"type": "HookTarget"}]},
+            {"name": "Play", "components": [{"type": "Button", "fields": {"onClick": [
+                {"target": "/Canvas/Menu", "component": "HookTarget", "method": ")") +
+               method + R"(", "arg": 3}]}}]}]}]})";
+    };
+    std::ofstream(folder / "scenes" / "Menu.json") << scene("SetCount");
+    std::ofstream(folder / "scenes" / "Broken.json") << scene("OnPlay");
+    {
+        Engine engine{{.contentFolder = folder}};
+        auto source = installJsonSceneSource(engine);
+        ASSERT_TRUE(engine.scenes().loadSceneNow("Menu"));
+        SceneObject* play = SceneObject::find("/Canvas/Play");
+        ASSERT_NE(play, nullptr);
+        EXPECT_TRUE(play->getComponent<Button>()->click());
+        auto* menu = SceneObject::find("/Canvas/Menu")->getComponent<HookTarget>();
+        EXPECT_EQ(menu->calls, std::vector<std::string>{"SetCount 3"});
+
+        LogCapture log;
+        EXPECT_FALSE(engine.scenes().loadSceneNow("Broken"));
+        EXPECT_TRUE(log.contains("Button.onClick")) << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_TRUE(log.contains("HookTarget has no method 'OnPlay'"));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
