@@ -44,26 +44,26 @@ StepResult runScaledSeconds(Session& session, double seconds) {
     return StepResult::done();
 }
 
-const CommandRegistrar kRun("run", "run SECONDS          advance the game by SECONDS of scaled time",
+const CommandRegistrar kRun("run", "run SECONDS", "advance the game by SECONDS of scaled time",
                             [](const Args& args, const ParseContext&) -> Step {
                                 args.expectCount(1, "run SECONDS");
                                 double seconds = parseSeconds(args[0]);
                                 return [seconds](Session& s) { return runScaledSeconds(s, seconds); };
                             });
 
-const CommandRegistrar kRunReal(
-    "run-real", "run-real SECONDS     run frames for SECONDS of real time (scaled time moves by the time scale)",
-    [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(1, "run-real SECONDS");
-        double seconds = parseSeconds(args[0]);
-        return [seconds](Session& s) {
-            s.engine().runFor(seconds);
-            return StepResult::done();
-        };
-    });
+const CommandRegistrar kRunReal("run-real", "run-real SECONDS",
+                                "run frames for SECONDS of real time (scaled time moves by the time scale)",
+                                [](const Args& args, const ParseContext&) -> Step {
+                                    args.expectCount(1, "run-real SECONDS");
+                                    double seconds = parseSeconds(args[0]);
+                                    return [seconds](Session& s) {
+                                        s.engine().runFor(seconds);
+                                        return StepResult::done();
+                                    };
+                                });
 
 const CommandRegistrar kRunUntil(
-    "run-until", "run-until CONDITION [timeout SECONDS]   run frames until it holds (default 60 real s)",
+    "run-until", "run-until CONDITION [timeout SECONDS]", "run frames until it holds (default 60 real s)",
     [](const Args& args, const ParseContext& context) -> Step {
         std::size_t end = args.size();
         double timeout = kDefaultTimeoutSeconds;
@@ -88,7 +88,7 @@ const CommandRegistrar kRunUntil(
 
 // ---- Expectations -----------------------------------------------------------------------
 
-const CommandRegistrar kExpect("expect", "expect CONDITION     fail (exit 1) unless it holds now",
+const CommandRegistrar kExpect("expect", "expect CONDITION", "fail (exit 1) unless it holds now",
                                [](const Args& args, const ParseContext& context) -> Step {
                                    Condition condition = Vocabulary::instance().parseCondition(args, context);
                                    return [condition](Session& s) {
@@ -114,16 +114,24 @@ eng::Json parseArgument(const Args& args, std::size_t at, const MethodName& name
     eng::Json value = parseValue(raw);
     bool fits = true;
     switch (name.method->arg) {
-        case eng::ArgKind::Bool: fits = value.is_boolean(); break;
-        case eng::ArgKind::Int: fits = value.is_number_integer(); break;
-        case eng::ArgKind::Float: fits = value.is_number(); break;
+        case eng::ArgKind::Bool:
+            fits = value.is_boolean();
+            break;
+        case eng::ArgKind::Int:
+            fits = value.is_number_integer();
+            break;
+        case eng::ArgKind::Float:
+            fits = value.is_number();
+            break;
         case eng::ArgKind::String:
             if (!value.is_string()) value = raw;  // `call X T.SetName 42` passes "42"
             break;
-        case eng::ArgKind::None: break;
+        case eng::ArgKind::None:
+            break;
     }
     if (!fits) {
-        throw ScriptError(usage + " takes a " + std::string(eng::argKindName(name.method->arg)) + ", not " + raw);
+        throw ScriptError(usage + " takes a " + std::string(eng::argKindName(name.method->arg)) + ", not " +
+                          raw);
     }
     return value;
 }
@@ -137,21 +145,23 @@ eng::Component* findComponent(const ObjectSpec& spec, const eng::TypeInfo& type,
     return component;
 }
 
-const CommandRegistrar kCall(
-    "call", "call OBJECT COMPONENT.METHOD [ARG]   call a reflected method",
-    [](const Args& args, const ParseContext&) -> Step {
-        if (args.size() < 2) throw ScriptError("too few words; usage: call OBJECT COMPONENT.METHOD [ARG]");
-        ObjectSpec spec = ObjectSpec::parse(args[0]);
-        MethodName name = parseMethodName(args[1]);
-        eng::Json argument = parseArgument(args, 2, name);
-        return [spec, name, argument](Session&) {
-            std::string error;
-            eng::Component* component = findComponent(spec, *name.type, error);
-            if (!component) return StepResult::failed(error);
-            if (!eng::callMethod(*component, name.method->name, argument, error)) return StepResult::failed(error);
-            return StepResult::done();
-        };
-    });
+const CommandRegistrar kCall("call", "call OBJECT COMPONENT.METHOD [ARG]", "call a reflected method",
+                             [](const Args& args, const ParseContext&) -> Step {
+                                 if (args.size() < 2)
+                                     throw ScriptError(
+                                         "too few words; usage: call OBJECT COMPONENT.METHOD [ARG]");
+                                 ObjectSpec spec = ObjectSpec::parse(args[0]);
+                                 MethodName name = parseMethodName(args[1]);
+                                 eng::Json argument = parseArgument(args, 2, name);
+                                 return [spec, name, argument](Session&) {
+                                     std::string error;
+                                     eng::Component* component = findComponent(spec, *name.type, error);
+                                     if (!component) return StepResult::failed(error);
+                                     if (!eng::callMethod(*component, name.method->name, argument, error))
+                                         return StepResult::failed(error);
+                                     return StepResult::done();
+                                 };
+                             });
 
 // Checks a value against a field's codec where the kind is plain; a reference or a list
 // is checked by the codec itself when the line runs.
@@ -168,7 +178,7 @@ eng::Json fieldValue(const std::string& raw, const FieldName& name) {
 }
 
 const CommandRegistrar kSet(
-    "set", "set OBJECT COMPONENT.FIELD VALUE     set a reflected field (VALUE as JSON, else text)",
+    "set", "set OBJECT COMPONENT.FIELD VALUE", "set a reflected field (VALUE as JSON, else text)",
     [](const Args& args, const ParseContext&) -> Step {
         if (args.size() < 3) throw ScriptError("too few words; usage: set OBJECT COMPONENT.FIELD VALUE");
         ObjectSpec spec = ObjectSpec::parse(args[0]);
@@ -190,13 +200,15 @@ const CommandRegistrar kSet(
 // ---- The application --------------------------------------------------------------------
 
 const CommandRegistrar kNetwork(
-    "network", "network on|off|REACHABILITY   switch the network (REACHABILITY as the enumerator names it)",
+    "network", "network on|off|REACHABILITY", "switch the network (REACHABILITY as the enumerator names it)",
     [](const Args& args, const ParseContext&) -> Step {
         args.expectCount(1, "network on|off");
         eng::NetworkReachability reachability;
         const std::string& word = args.text(0);
-        if (word == "on") reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
-        else if (word == "off") reachability = eng::NetworkReachability::NotReachable;
+        if (word == "on")
+            reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
+        else if (word == "off")
+            reachability = eng::NetworkReachability::NotReachable;
         else if (!eng::parseNetworkReachability(word, reachability)) {
             throw ScriptError("network takes on, off or a reachability name, not '" + word + "'");
         }
@@ -207,7 +219,8 @@ const CommandRegistrar kNetwork(
     });
 
 // A phone pauses the app when it loses focus and resumes it before giving focus back.
-const CommandRegistrar kFocus("focus", "focus gained|lost   the app gains or loses focus (and pauses, as on a phone)",
+const CommandRegistrar kFocus("focus", "focus gained|lost",
+                              "the app gains or loses focus (and pauses, as on a phone)",
                               [](const Args& args, const ParseContext&) -> Step {
                                   args.expectCount(1, "focus gained|lost");
                                   const std::string& word = args.text(0);
@@ -229,48 +242,51 @@ const CommandRegistrar kFocus("focus", "focus gained|lost   the app gains or los
                                   };
                               });
 
-const CommandRegistrar kDevice(
-    "device", "device FILE|PRESET   switch the device profile (FILE relative to the script)",
-    [](const Args& args, const ParseContext& context) -> Step {
-        args.expectCount(1, "device FILE|PRESET");
-        std::string profile = args.text(0);
-        eng::DeviceInfo probe;
-        std::string error;
-        if (!eng::loadDeviceProfile(profile, probe, error)) {
-            profile = context.resolve(profile).string();
-            std::string fileError;
-            if (!eng::loadDeviceProfile(profile, probe, fileError)) throw ScriptError(fileError);
-        }
-        return [profile](Session& s) {
-            std::string error;
-            if (!s.game().setDevice(profile, error)) return StepResult::failed(error);
-            return StepResult::done();
-        };
-    });
+const CommandRegistrar kDevice("device", "device FILE|PRESET",
+                               "switch the device profile (FILE relative to the script)",
+                               [](const Args& args, const ParseContext& context) -> Step {
+                                   args.expectCount(1, "device FILE|PRESET");
+                                   std::string profile = args.text(0);
+                                   eng::DeviceInfo probe;
+                                   std::string error;
+                                   if (!eng::loadDeviceProfile(profile, probe, error)) {
+                                       profile = context.resolve(profile).string();
+                                       std::string fileError;
+                                       if (!eng::loadDeviceProfile(profile, probe, fileError))
+                                           throw ScriptError(fileError);
+                                   }
+                                   return [profile](Session& s) {
+                                       std::string error;
+                                       if (!s.game().setDevice(profile, error))
+                                           return StepResult::failed(error);
+                                       return StepResult::done();
+                                   };
+                               });
 
-const CommandRegistrar kRelaunch(
-    "relaunch", "relaunch             quit as on the player's exit and start again as a new process",
-    [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(0, "relaunch");
-        return [](Session&) { return StepResult::relaunch(); };
-    });
+const CommandRegistrar kRelaunch("relaunch", "relaunch",
+                                 "quit as on the player's exit and start again as a new process",
+                                 [](const Args& args, const ParseContext&) -> Step {
+                                     args.expectCount(0, "relaunch");
+                                     return [](Session&) { return StepResult::relaunch(); };
+                                 });
 
-const CommandRegistrar kDump(
-    "dump", "dump FILE            write the loaded scenes as JSON (FILE relative to the data folder)",
-    [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(1, "dump FILE");
-        std::string file = args.text(0);
-        return [file](Session& s) {
-            std::filesystem::path path = s.dataPath(file);
-            std::error_code ec;
-            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << eng::dumpLoadedScenes(s.engine().scenes()).dump(2) << "\n";
-            out.close();
-            if (!out) return StepResult::failed("cannot write " + path.string());
-            return StepResult::done();
-        };
-    });
+const CommandRegistrar kDump("dump", "dump FILE",
+                             "write the loaded scenes as JSON (FILE relative to the data folder)",
+                             [](const Args& args, const ParseContext&) -> Step {
+                                 args.expectCount(1, "dump FILE");
+                                 std::string file = args.text(0);
+                                 return [file](Session& s) {
+                                     std::filesystem::path path = s.dataPath(file);
+                                     std::error_code ec;
+                                     if (path.has_parent_path())
+                                         std::filesystem::create_directories(path.parent_path(), ec);
+                                     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                                     out << eng::dumpLoadedScenes(s.engine().scenes()).dump(2) << "\n";
+                                     out.close();
+                                     if (!out) return StepResult::failed("cannot write " + path.string());
+                                     return StepResult::done();
+                                 };
+                             });
 
 }  // namespace
 }  // namespace app

@@ -17,11 +17,15 @@ std::string formatNumber(double value) {
     return buffer;
 }
 
-std::string inQuotes(const std::string& text) { return eng::Json(text).dump(); }
+std::string inQuotes(const std::string& text) {
+    return eng::Json(text).dump();
+}
 
-Check held(bool holds, std::string found) { return {holds, std::move(found)}; }
+Check held(bool holds, std::string found) {
+    return {holds, std::move(found)};
+}
 
-const ConditionRegistrar kScene("scene", "scene NAME                   the loaded scene is NAME",
+const ConditionRegistrar kScene("scene", "scene NAME", "the loaded scene is NAME",
                                 [](const Args& args, const ParseContext&) -> Condition {
                                     args.expectCount(1, "scene NAME");
                                     std::string name = args.text(0);
@@ -39,14 +43,17 @@ Condition activity(const Args& args, bool wantActive) {
         eng::SceneObject* object = spec.resolve(error);
         if (!object) return held(false, error);
         bool active = object->activeInHierarchy();
-        return held(active == wantActive, std::string(active ? "active" : "inactive") + " '" + object->path() + "'");
+        return held(active == wantActive,
+                    std::string(active ? "active" : "inactive") + " '" + object->path() + "'");
     };
 }
 
-const ConditionRegistrar kActive("active", "active OBJECT                the object is active in the hierarchy",
+const ConditionRegistrar kActive("active", "active OBJECT", "the object is active in the hierarchy",
                                  [](const Args& args, const ParseContext&) { return activity(args, true); });
-const ConditionRegistrar kInactive("inactive", "inactive OBJECT              the object exists and is not active",
-                                   [](const Args& args, const ParseContext&) { return activity(args, false); });
+const ConditionRegistrar kInactive("inactive", "inactive OBJECT", "the object exists and is not active",
+                                   [](const Args& args, const ParseContext&) {
+                                       return activity(args, false);
+                                   });
 
 // ---- Preferences --------------------------------------------------------------------------
 
@@ -56,7 +63,8 @@ Condition prefNumber(const Args& args, bool isInt) {
     std::string key = args.text(0);
     CompareOp op = parseCompareOp(args[1]);
     double expected = parseNumber(args[2], isInt ? "N" : "X");
-    if (isInt && expected != std::floor(expected)) throw ScriptError("N must be an integer, not " + args.text(2));
+    if (isInt && expected != std::floor(expected))
+        throw ScriptError("N must be an integer, not " + args.text(2));
     return [key, op, expected, isInt](Session& s) {
         eng::PreferenceStore& prefs = s.game().preferences();
         if (!prefs.hasKey(key)) return held(false, "no preference " + key);
@@ -68,8 +76,7 @@ Condition prefNumber(const Args& args, bool isInt) {
 }
 
 const ConditionRegistrar kPref(
-    "pref",
-    "pref int|float KEY OP N, pref string KEY ==|!= \"TEXT\", pref absent KEY   a saved preference",
+    "pref", "pref int|float KEY OP N, pref string KEY ==|!= \"TEXT\", pref absent KEY", "a saved preference",
     [](const Args& args, const ParseContext&) -> Condition {
         if (args.empty()) throw ScriptError("pref needs int, float, string or absent");
         const std::string& kind = args.text(0);
@@ -79,7 +86,8 @@ const ConditionRegistrar kPref(
             rest.expectCount(3, "pref string KEY ==|!= \"TEXT\"");
             std::string key = rest.text(0);
             CompareOp op = parseCompareOp(rest[1]);
-            if (op != CompareOp::Equal && op != CompareOp::NotEqual) throw ScriptError("strings compare with == or !=");
+            if (op != CompareOp::Equal && op != CompareOp::NotEqual)
+                throw ScriptError("strings compare with == or !=");
             std::string expected = rest.text(2);
             return [key, op, expected](Session& s) {
                 eng::PreferenceStore& prefs = s.game().preferences();
@@ -101,7 +109,9 @@ const ConditionRegistrar kPref(
 
 // ---- Reflected fields ------------------------------------------------------------------
 
-bool isReference(const eng::FieldInfo& field) { return field.typeName.starts_with("reference"); }
+bool isReference(const eng::FieldInfo& field) {
+    return field.typeName.starts_with("reference");
+}
 
 eng::Json normalised(const eng::Json& value, const eng::FieldInfo& field) {
     // References are written as "Root/Child"; a script may write them from the root.
@@ -111,7 +121,8 @@ eng::Json normalised(const eng::Json& value, const eng::FieldInfo& field) {
     return value;
 }
 
-bool fieldHolds(const eng::Json& actual, CompareOp op, const eng::Json& expected, const eng::FieldInfo& field) {
+bool fieldHolds(const eng::Json& actual, CompareOp op, const eng::Json& expected,
+                const eng::FieldInfo& field) {
     if (actual.is_number() && expected.is_number()) {
         double a = actual.get<double>();
         double e = expected.get<double>();
@@ -123,7 +134,7 @@ bool fieldHolds(const eng::Json& actual, CompareOp op, const eng::Json& expected
 }
 
 const ConditionRegistrar kField(
-    "field", "field OBJECT COMPONENT.FIELD OP VALUE   a reflected field's value (VALUE as JSON, else text)",
+    "field", "field OBJECT COMPONENT.FIELD OP VALUE", "a reflected field's value (VALUE as JSON, else text)",
     [](const Args& args, const ParseContext&) -> Condition {
         if (args.size() < 4) throw ScriptError("too few words; usage: field OBJECT COMPONENT.FIELD OP VALUE");
         ObjectSpec spec = ObjectSpec::parse(args[0]);
@@ -148,7 +159,7 @@ const ConditionRegistrar kField(
 
 // ---- Time, log, application ------------------------------------------------------------
 
-const ConditionRegistrar kTimeScale("timescale", "timescale OP X               the time scale",
+const ConditionRegistrar kTimeScale("timescale", "timescale OP X", "the time scale",
                                     [](const Args& args, const ParseContext&) -> Condition {
                                         args.expectCount(2, "timescale OP X");
                                         CompareOp op = parseCompareOp(args[0]);
@@ -160,7 +171,7 @@ const ConditionRegistrar kTimeScale("timescale", "timescale OP X               t
                                         };
                                     });
 
-const ConditionRegistrar kLog("log", "log \"SUBSTRING\"               a line logged in this launch contains it",
+const ConditionRegistrar kLog("log", "log \"SUBSTRING\"", "a line logged in this launch contains it",
                               [](const Args& args, const ParseContext&) -> Condition {
                                   args.expectCount(1, "log \"SUBSTRING\"");
                                   std::string text = args.text(0);
@@ -172,7 +183,7 @@ const ConditionRegistrar kLog("log", "log \"SUBSTRING\"               a line log
                                   };
                               });
 
-const ConditionRegistrar kQuit("quit-requested", "quit-requested               the game asked to quit",
+const ConditionRegistrar kQuit("quit-requested", "quit-requested", "the game asked to quit",
                                [](const Args& args, const ParseContext&) -> Condition {
                                    args.expectCount(0, "quit-requested");
                                    return [](Session& s) {
@@ -181,7 +192,7 @@ const ConditionRegistrar kQuit("quit-requested", "quit-requested               t
                                    };
                                });
 
-const ConditionRegistrar kNot("not", "not CONDITION                the condition does not hold",
+const ConditionRegistrar kNot("not", "not CONDITION", "the condition does not hold",
                               [](const Args& args, const ParseContext& context) -> Condition {
                                   Condition inner = Vocabulary::instance().parseCondition(args, context);
                                   return [inner](Session& s) {

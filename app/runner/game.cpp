@@ -15,14 +15,18 @@ Game* gCurrent = nullptr;
 
 Game::Game(GameSettings settings) : settings_(std::move(settings)) {}
 
-Game::~Game() { shutdown(); }
+Game::~Game() {
+    shutdown();
+}
 
 Game& Game::current() {
     assert(gCurrent && "no Game is running");
     return *gCurrent;
 }
 
-bool Game::exists() { return gCurrent != nullptr; }
+bool Game::exists() {
+    return gCurrent != nullptr;
+}
 
 std::optional<StartFailure> Game::start() {
     assert(!started() && !gCurrent && "one Game at a time");
@@ -33,7 +37,9 @@ std::optional<StartFailure> Game::start() {
     }
     std::error_code ec;
     std::filesystem::create_directories(settings_.dataFolder, ec);
-    if (ec) return StartFailure{1, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+    if (ec)
+        return StartFailure{
+            1, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
     eng::Log::setFileFolder(settings_.dataFolder);
     services_ = std::make_unique<eng::Services>(settings_.dataFolder, device);
     if (!services_->prefs().isOpen()) {
@@ -54,7 +60,8 @@ std::optional<StartFailure> Game::start() {
     std::string scene = startSceneName();
     if (!engine_->scenes().hasScene(scene)) {
         shutdown();
-        return StartFailure{2, "no scene '" + scene + "' in " + (settings_.contentFolder / "scenes").string()};
+        return StartFailure{2,
+                            "no scene '" + scene + "' in " + (settings_.contentFolder / "scenes").string()};
     }
     if (!engine_->scenes().loadSceneNow(scene)) {
         shutdown();

@@ -63,7 +63,8 @@ public:
     eng::ScriptedInputSource& input() { return input_; }
     eng::JsonSceneSource& sceneSource() { return *sceneSource_; }
 
-    // Switches the device profile while running (a script's `device`); the screen follows. False with a message naming the file and the field.
+    // Switches the device profile while running (a script's `device`); the screen follows. False with a
+    // message naming the file and the field.
     bool setDevice(const std::string& fileOrPreset, std::string& error);
 
     // The scene the settings start in, resolved against the content.
@@ -73,7 +74,6 @@ public:
     static constexpr const char* kDemoScene = "RunnerDemo";
 
 private:
-
     GameSettings settings_;
     std::unique_ptr<eng::Services> services_;
     eng::ScriptedInputSource input_;

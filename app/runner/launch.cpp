@@ -21,7 +21,8 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-GameSettings settingsFrom(const Options& options, const std::string& dataDir, const std::string& builtContent) {
+GameSettings settingsFrom(const Options& options, const std::string& dataDir,
+                          const std::string& builtContent) {
     return GameSettings{
         .dataFolder = dataDir,
         .contentFolder = options.contentDir.empty() ? builtContent : options.contentDir,

@@ -31,7 +31,9 @@ const eng::FieldInfo& requireField(const eng::TypeInfo& type, const std::string&
     return *field;
 }
 
-bool isGone(const eng::SceneObject& object) { return object.destroyPending(); }
+bool isGone(const eng::SceneObject& object) {
+    return object.destroyPending();
+}
 
 }  // namespace
 
@@ -83,8 +85,8 @@ ObjectSpec ObjectSpec::parse(const Token& token) {
         }
         return spec;
     }
-    throw ScriptError("OBJECT must be a path from the root (/Canvas/Button), @Type or @Type.field, not '" + s +
-                      "'");
+    throw ScriptError("OBJECT must be a path from the root (/Canvas/Button), @Type or @Type.field, not '" +
+                      s + "'");
 }
 
 eng::SceneObject* ObjectSpec::resolve(std::string& error) const {

@@ -21,7 +21,7 @@ struct OptionInfo {
     const char* name;
     const char* valueName;  // null: a flag without value
     const char* help;
-    ValueReader read;       // for flags, called with an empty value
+    ValueReader read;  // for flags, called with an empty value
     bool hidden = false;
 };
 
@@ -46,9 +46,13 @@ const std::vector<OptionInfo>& optionTable() {
         {"--headless", nullptr, "run without a window (always so in this build)",
          [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
         {"--data-dir", "DIR", "data folder: preferences, log.txt (default $XDG_DATA_HOME/shooter)",
-         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::dataDir, v, o, p); }},
+         [](const std::string& v, Options& o, std::string& p) {
+             return readText(&Options::dataDir, v, o, p);
+         }},
         {"--content", "DIR", "content folder with scenes/ and templates/ (default: the source tree's)",
-         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::contentDir, v, o, p); }},
+         [](const std::string& v, Options& o, std::string& p) {
+             return readText(&Options::contentDir, v, o, p);
+         }},
         {"--scene", "NAME", "start in this scene (default: build index 0 of scenes/index.json)",
          [](const std::string& v, Options& o, std::string& p) { return readText(&Options::scene, v, o, p); }},
         {"--device", "FILE|PRESET", "device profile: a JSON file or a preset name",
@@ -88,7 +92,9 @@ const std::vector<OptionInfo>& optionTable() {
              return true;
          }},
         {"--script", "FILE", "play a scenario script; exit 0 when every expectation held",
-         [](const std::string& v, Options& o, std::string& p) { return readText(&Options::script, v, o, p); }},
+         [](const std::string& v, Options& o, std::string& p) {
+             return readText(&Options::script, v, o, p);
+         }},
         {"--help", nullptr, "show this text",
          [](const std::string&, Options& o, std::string&) { return o.help = true; }},
         {kResumeOption, "LINE", "",
@@ -186,7 +192,8 @@ std::vector<std::string> formatOptions(const Options& options) {
 std::string resolveDataDir(const Options& options, std::string& error) {
     if (!options.dataDir.empty()) return options.dataDir;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/shooter";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/shooter";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/shooter";
     error = "no data folder: neither XDG_DATA_HOME nor HOME is set; pass --data-dir DIR";
     return {};
 }

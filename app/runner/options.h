@@ -16,7 +16,7 @@ struct Options {
     std::string scene;       // empty: the start-up scene
     std::string device;      // empty: the "default" preset; else a profile file or a preset name
     std::uint64_t seed = 0;
-    double fps = 60;         // headless frames per second of real time
+    double fps = 60;            // headless frames per second of real time
     std::optional<int> frames;  // stop after this many frames (no script)
     std::string script;
     bool help = false;

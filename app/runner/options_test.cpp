@@ -12,6 +12,11 @@ struct BadLine {
     std::string message;  // a part of the one-line error
 };
 
+// Names the case by what it expects, in test listings.
+void PrintTo(const BadLine& c, std::ostream* out) {
+    *out << c.message;
+}
+
 class BadOptions : public testing::TestWithParam<BadLine> {};
 
 TEST_P(BadOptions, AreRefusedWithOneLineNamingTheProblem) {
@@ -23,29 +28,28 @@ TEST_P(BadOptions, AreRefusedWithOneLineNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadOptions,
-    testing::Values(BadLine{{"--frobnicate"}, "unknown option '--frobnicate'"},
-                    BadLine{{"-x"}, "unknown option '-x'"},
-                    BadLine{{"level1"}, "unexpected argument 'level1'"},
-                    BadLine{{"--fps"}, "--fps needs a value N"},
-                    BadLine{{"--fps", "0"}, "--fps '0': must be a number above 0"},
-                    BadLine{{"--fps", "sixty"}, "--fps 'sixty'"},
-                    BadLine{{"--fps", "60x"}, "--fps '60x'"},
-                    BadLine{{"--fps=inf"}, "--fps 'inf'"},
-                    BadLine{{"--seed", "-1"}, "--seed '-1': must be an unsigned integer"},
-                    BadLine{{"--seed", "18446744073709551616"}, "--seed '18446744073709551616'"},
-                    BadLine{{"--frames", "0"}, "--frames '0': must be a positive integer"},
-                    BadLine{{"--data-dir", ""}, "--data-dir '': must not be empty"},
-                    BadLine{{"--headless=yes"}, "--headless takes no value"},
-                    BadLine{{"--scene", "A", "--scene", "B"}, "--scene given twice"},
-                    BadLine{{"--device", "no-such-preset"}, "no-such-preset"},
-                    BadLine{{"--resume-after-line", "3"}, "needs --script"},
-                    BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
+    testing::Values(
+        BadLine{{"--frobnicate"}, "unknown option '--frobnicate'"}, BadLine{{"-x"}, "unknown option '-x'"},
+        BadLine{{"level1"}, "unexpected argument 'level1'"}, BadLine{{"--fps"}, "--fps needs a value N"},
+        BadLine{{"--fps", "0"}, "--fps '0': must be a number above 0"},
+        BadLine{{"--fps", "sixty"}, "--fps 'sixty'"}, BadLine{{"--fps", "60x"}, "--fps '60x'"},
+        BadLine{{"--fps=inf"}, "--fps 'inf'"},
+        BadLine{{"--seed", "-1"}, "--seed '-1': must be an unsigned integer"},
+        BadLine{{"--seed", "18446744073709551616"}, "--seed '18446744073709551616'"},
+        BadLine{{"--frames", "0"}, "--frames '0': must be a positive integer"},
+        BadLine{{"--data-dir", ""}, "--data-dir '': must not be empty"},
+        BadLine{{"--headless=yes"}, "--headless takes no value"},
+        BadLine{{"--scene", "A", "--scene", "B"}, "--scene given twice"},
+        BadLine{{"--device", "no-such-preset"}, "no-such-preset"},
+        BadLine{{"--resume-after-line", "3"}, "needs --script"},
+        BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
 
 TEST(Options, ReadEveryOptionInBothSpellings) {
     std::string error;
-    auto options = parseOptions({"--headless", "--data-dir", "/tmp/d", "--content=/c", "--scene", "Menu", "--device",
-                                 "redmi", "--seed=42", "--fps", "30", "--frames", "7", "--script", "s.scn"},
-                                error);
+    auto options =
+        parseOptions({"--headless", "--data-dir", "/tmp/d", "--content=/c", "--scene", "Menu", "--device",
+                      "redmi", "--seed=42", "--fps", "30", "--frames", "7", "--script", "s.scn"},
+                     error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->dataDir, "/tmp/d");
@@ -73,8 +77,8 @@ TEST(Options, DefaultsWhenNoneAreGiven) {
 
 TEST(Options, FormatGivesTheSameOptionsBack) {
     std::string error;
-    auto options = parseOptions({"--headless", "--data-dir", "/tmp/with space", "--fps", "59.94", "--seed", "9",
-                                 "--script", "s.scn", "--resume-after-line", "12"},
+    auto options = parseOptions({"--headless", "--data-dir", "/tmp/with space", "--fps", "59.94", "--seed",
+                                 "9", "--script", "s.scn", "--resume-after-line", "12"},
                                 error);
     ASSERT_TRUE(options) << error;
     auto again = parseOptions(formatOptions(*options), error);
@@ -88,7 +92,8 @@ TEST(Options, FormatGivesTheSameOptionsBack) {
 
 TEST(Options, HelpListsTheOptionsButNotTheHiddenOne) {
     std::string help = helpText();
-    for (const char* name : {"--headless", "--data-dir", "--scene", "--device", "--seed", "--fps", "--script"}) {
+    for (const char* name :
+         {"--headless", "--data-dir", "--scene", "--device", "--seed", "--fps", "--script"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(help.find(kResumeOption), std::string::npos);
@@ -108,8 +113,10 @@ TEST(Options, DataFolderFollowsXdgThenHome) {
     options.dataDir = "/given";
     EXPECT_EQ(resolveDataDir(options, error), "/given");
     if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    if (savedHome) setenv("HOME", home.c_str(), 1);
-    else unsetenv("HOME");
+    if (savedHome)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "app/runner/runner_demo.h"
 
-#include "app/runner/game.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/log.h"
+#include "engine/services/services.h"
 
 namespace app {
 
@@ -37,7 +37,7 @@ void RunnerDemo::reflect(eng::Reflection<RunnerDemo>& r) {
 
 void RunnerDemo::start() {
     // A click count saved by an earlier launch shows at once.
-    clicks = Game::current().preferences().getInt(kClicksKey);
+    clicks = eng::Services::current().prefs().getInt(kClicksKey);
     if (clicks > 0) showClicks();
     startRoutine(reveal());
 }
@@ -62,40 +62,51 @@ void RunnerDemo::showClicks() {
 void RunnerDemo::OnGreet() {
     ++clicks;
     showClicks();
-    Game::current().preferences().setInt(kClicksKey, clicks);
+    eng::Services::current().prefs().setInt(kClicksKey, clicks);
     // Three greetings are enough: the button locks, so a script can try a refused click.
     if (clicks >= 3 && greetButton) greetButton->interactable = false;
 }
 
 void RunnerDemo::SetName(std::string name) {
     playerName = std::move(name);
-    Game::current().preferences().setString(kNameKey, playerName);
+    eng::Services::current().prefs().setString(kNameKey, playerName);
 }
 
 void RunnerDemo::SetVolume(float value) {
     volume = value;
-    Game::current().preferences().setFloat(kVolumeKey, volume);
+    eng::Services::current().prefs().setFloat(kVolumeKey, volume);
 }
 
-void RunnerDemo::SetSound(bool on) { sound = on; }
+void RunnerDemo::SetSound(bool on) {
+    sound = on;
+}
 
-void RunnerDemo::Pause() { eng::Time::setTimeScale(0); }
+void RunnerDemo::Pause() {
+    eng::Time::setTimeScale(0);
+}
 
-void RunnerDemo::Resume() { eng::Time::setTimeScale(1); }
+void RunnerDemo::Resume() {
+    eng::Time::setTimeScale(1);
+}
 
-void RunnerDemo::SetTimeScale(float scale) { eng::Time::setTimeScale(scale); }
+void RunnerDemo::SetTimeScale(float scale) {
+    eng::Time::setTimeScale(scale);
+}
 
 void RunnerDemo::ShowDevice() {
-    const eng::DeviceInfo& device = Game::current().device();
+    const eng::DeviceInfo& device = eng::Services::current().device();
     if (info) info->text = device.deviceModel + " " + std::to_string(device.systemMemorySizeMB) + " MB";
 }
 
 void RunnerDemo::ShowNetwork() {
-    bool online = Game::current().application().internetReachability() != eng::NetworkReachability::NotReachable;
+    bool online = eng::Services::current().application().internetReachability() !=
+                  eng::NetworkReachability::NotReachable;
     if (info) info->text = online ? "online" : "offline";
 }
 
-void RunnerDemo::Quit() { Game::current().application().quit(); }
+void RunnerDemo::Quit() {
+    eng::Services::current().application().quit();
+}
 
 void RunnerDemo::onApplicationFocus(bool focused) {
     eng::Log::info(focused ? "RunnerDemo: focus gained" : "RunnerDemo: focus lost");
@@ -106,7 +117,7 @@ void RunnerDemo::onApplicationPause(bool paused) {
 }
 
 void RunnerDemo::onApplicationQuit() {
-    auto& prefs = Game::current().preferences();
+    auto& prefs = eng::Services::current().prefs();
     prefs.setInt(kQuitsKey, prefs.getInt(kQuitsKey) + 1);
 }
 

@@ -14,12 +14,14 @@ ScriptRun runScript(const Script& script, Session& session, int resumeAfterLine)
         if (step.line <= resumeAfterLine) continue;
         StepResult result = step.run(session);
         switch (result.kind) {
-            case StepResult::Kind::Done: break;
+            case StepResult::Kind::Done:
+                break;
             case StepResult::Kind::Failed:
                 std::cerr << script.file.string() << ":" << step.line << ": " << step.text << ": "
                           << result.message << std::endl;
                 return {kExitExpectationFailed, 0};
-            case StepResult::Kind::Relaunch: return {kExitOk, step.line};
+            case StepResult::Kind::Relaunch:
+                return {kExitOk, step.line};
         }
     }
     return {kExitOk, 0};

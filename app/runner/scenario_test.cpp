@@ -68,15 +68,17 @@ protected:
 
 TEST_F(ScenarioTest, FailedExpectationStopsTheScriptNamingLineExpectationAndFinding) {
     int savedClicks = -1;
-    ScriptRun run = play("click /Canvas/Go\nexpect text /Canvas/Greeting == \"Hi\"\nclick /Canvas/Go\n", 0,
-                         [&](Game& game) { savedClicks = game.preferences().getInt(RunnerDemo::kClicksKey); });
+    ScriptRun run =
+        play("click /Canvas/Go\nexpect text /Canvas/Greeting == \"Hi\"\nclick /Canvas/Go\n", 0,
+             [&](Game& game) { savedClicks = game.preferences().getInt(RunnerDemo::kClicksKey); });
     EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
     EXPECT_EQ(errors, "tiny.scn:2: expect text /Canvas/Greeting == \"Hi\": found \"Clicked 1 time\"\n");
     EXPECT_EQ(savedClicks, 1);  // line 3 did not run
 }
 
 TEST_F(ScenarioTest, RelaunchStopsAtItsLineAndTheNextLaunchGoesOnAfterIt) {
-    const std::string script = "click /Canvas/Go\nrelaunch\nclick /Canvas/Go\nexpect pref int RunnerDemoClicks == 2\n";
+    const std::string script =
+        "click /Canvas/Go\nrelaunch\nclick /Canvas/Go\nexpect pref int RunnerDemoClicks == 2\n";
     ScriptRun first = play(script);
     EXPECT_EQ(first.exitStatus, kExitOk);
     EXPECT_EQ(first.relaunchAfterLine, 2);
@@ -104,9 +106,11 @@ TEST_F(ScenarioTest, RunCountsScaledSecondsAndRunRealCountsRealOnes) {
 }
 
 TEST_F(ScenarioTest, TypeFieldNamesWhatTheFieldRefersToWhileItLives) {
-    EXPECT_EQ(play("expect inactive @RunnerDemo.revealPanel\nexpect inactive /Canvas/Panel\n").exitStatus, kExitOk)
+    EXPECT_EQ(play("expect inactive @RunnerDemo.revealPanel\nexpect inactive /Canvas/Panel\n").exitStatus,
+              kExitOk)
         << errors;
-    ScriptRun run = play("set @RunnerDemo RunnerDemo.revealPanel null\nexpect inactive @RunnerDemo.revealPanel\n");
+    ScriptRun run =
+        play("set @RunnerDemo RunnerDemo.revealPanel null\nexpect inactive @RunnerDemo.revealPanel\n");
     EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
     EXPECT_NE(errors.find("@RunnerDemo.revealPanel refers to nothing"), std::string::npos) << errors;
 }
@@ -119,7 +123,8 @@ TEST_F(ScenarioTest, SetRefusesAReferenceToNothingAndLeavesTheField) {
     });
     EXPECT_EQ(run.exitStatus, kExitExpectationFailed);
     EXPECT_TRUE(kept);
-    EXPECT_NE(errors.find("RunnerDemo.revealPanel: reference '/Canvas/Nowhere' names no object"), std::string::npos)
+    EXPECT_NE(errors.find("RunnerDemo.revealPanel: reference '/Canvas/Nowhere' names no object"),
+              std::string::npos)
         << errors;
 }
 
@@ -129,6 +134,11 @@ struct BadStart {
     int exitStatus;
     std::string message;
 };
+
+// Names the case by what it expects, in test listings.
+void PrintTo(const BadStart& c, std::ostream* out) {
+    *out << c.message;
+}
 
 class StartFailures : public ScenarioTest, public testing::WithParamInterface<BadStart> {};
 
@@ -147,7 +157,8 @@ TEST_P(StartFailures, NameWhatIsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StartFailures,
                          testing::Values(BadStart{"Nope", "", kExitMalformed, "no scene 'Nope'"},
-                                         BadStart{"Tiny", "no-such-device", kExitMalformed, "no-such-device"}));
+                                         BadStart{"Tiny", "no-such-device", kExitMalformed,
+                                                  "no-such-device"}));
 
 }  // namespace
 }  // namespace app

@@ -64,11 +64,14 @@ std::string Args::rawFrom(std::size_t from) const {
     return std::string(line_.substr(tokens_[from].begin, tokens_.back().end - tokens_[from].begin));
 }
 
-void Args::expectCount(std::size_t count, std::string_view usage) const { expectCount(count, count, usage); }
+void Args::expectCount(std::size_t count, std::string_view usage) const {
+    expectCount(count, count, usage);
+}
 
 void Args::expectCount(std::size_t min, std::size_t max, std::string_view usage) const {
     if (size() >= min && size() <= max) return;
-    throw ScriptError((size() < min ? "too few words; usage: " : "too many words; usage: ") + std::string(usage));
+    throw ScriptError((size() < min ? "too few words; usage: " : "too many words; usage: ") +
+                      std::string(usage));
 }
 
 // ---- Values -----------------------------------------------------------------------------
@@ -77,7 +80,8 @@ double parseNumber(const Token& token, std::string_view what) {
     const std::string& s = token.text;
     double value = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (token.quoted || s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(value)) {
+    if (token.quoted || s.empty() || ec != std::errc() || ptr != s.data() + s.size() ||
+        !std::isfinite(value)) {
         throw ScriptError(std::string(what) + " must be a number, not '" + s + "'");
     }
     return value;
@@ -101,9 +105,9 @@ struct OpName {
     const char* text;
     CompareOp op;
 };
-constexpr OpName kOps[] = {{"==", CompareOp::Equal},    {"!=", CompareOp::NotEqual},
-                           {"<", CompareOp::Less},      {"<=", CompareOp::LessEqual},
-                           {">", CompareOp::Greater},   {">=", CompareOp::GreaterEqual}};
+constexpr OpName kOps[] = {{"==", CompareOp::Equal},  {"!=", CompareOp::NotEqual},
+                           {"<", CompareOp::Less},    {"<=", CompareOp::LessEqual},
+                           {">", CompareOp::Greater}, {">=", CompareOp::GreaterEqual}};
 
 }  // namespace
 
@@ -123,12 +127,18 @@ const char* compareOpText(CompareOp op) {
 
 bool compare(double left, CompareOp op, double right) {
     switch (op) {
-        case CompareOp::Equal: return left == right;
-        case CompareOp::NotEqual: return left != right;
-        case CompareOp::Less: return left < right;
-        case CompareOp::LessEqual: return left <= right;
-        case CompareOp::Greater: return left > right;
-        case CompareOp::GreaterEqual: return left >= right;
+        case CompareOp::Equal:
+            return left == right;
+        case CompareOp::NotEqual:
+            return left != right;
+        case CompareOp::Less:
+            return left < right;
+        case CompareOp::LessEqual:
+            return left <= right;
+        case CompareOp::Greater:
+            return left > right;
+        case CompareOp::GreaterEqual:
+            return left >= right;
     }
     return false;
 }
@@ -146,14 +156,21 @@ Vocabulary& Vocabulary::instance() {
     return vocabulary;
 }
 
-void Vocabulary::addCommand(std::string name, std::string usage, CommandParser parser) {
-    bool added = commands_.emplace(std::move(name), std::pair(std::move(usage), std::move(parser))).second;
+void Vocabulary::addCommand(std::string name, std::string usage, std::string summary, CommandParser parser) {
+    bool added = commands_
+                     .emplace(std::move(name),
+                              Entry<CommandParser>{std::move(usage), std::move(summary), std::move(parser)})
+                     .second;
     (void)added;
     assert(added && "script command registered twice");
 }
 
-void Vocabulary::addCondition(std::string name, std::string usage, ConditionParser parser) {
-    bool added = conditions_.emplace(std::move(name), std::pair(std::move(usage), std::move(parser))).second;
+void Vocabulary::addCondition(std::string name, std::string usage, std::string summary,
+                              ConditionParser parser) {
+    bool added = conditions_
+                     .emplace(std::move(name),
+                              Entry<ConditionParser>{std::move(usage), std::move(summary), std::move(parser)})
+                     .second;
     (void)added;
     assert(added && "script condition registered twice");
 }
@@ -162,22 +179,39 @@ Condition Vocabulary::parseCondition(const Args& words, const ParseContext& cont
     if (words.empty()) throw ScriptError("missing condition");
     auto it = words[0].quoted ? conditions_.end() : conditions_.find(words.text(0));
     if (it == conditions_.end()) throw ScriptError("unknown condition '" + words.text(0) + "'");
-    return it->second.second(words.slice(1), context);
+    return it->second.parse(words.slice(1), context);
 }
 
 Step Vocabulary::parseCommand(const Args& words, const ParseContext& context) const {
     auto it = words[0].quoted ? commands_.end() : commands_.find(words.text(0));
     if (it == commands_.end()) throw ScriptError("unknown command '" + words.text(0) + "'");
-    return it->second.second(words.slice(1), context);
+    return it->second.parse(words.slice(1), context);
 }
+
+namespace {
+
+template <class Map>
+void listEntries(std::ostringstream& out, const Map& entries) {
+    constexpr std::size_t kUsageColumn = 40;
+    for (const auto& [name, entry] : entries) {
+        out << "  " << entry.usage;
+        if (entry.usage.size() < kUsageColumn)
+            out << std::string(kUsageColumn - entry.usage.size(), ' ');
+        else
+            out << "\n  " << std::string(kUsageColumn, ' ');
+        out << entry.summary << "\n";
+    }
+}
+
+}  // namespace
 
 std::string Vocabulary::helpText() const {
     std::ostringstream out;
     out << "Script commands (one a line, # comments; OBJECT is /Path/To/Object, \"/Path with spaces\",\n"
            "@Type or @Type.field; OP is one of == != < <= > >=):\n";
-    for (const auto& [name, entry] : commands_) out << "  " << entry.first << "\n";
-    out << "Conditions (for expect and run-until):\n";
-    for (const auto& [name, entry] : conditions_) out << "  " << entry.first << "\n";
+    listEntries(out, commands_);
+    out << "Conditions (for expect and run-until; `not CONDITION` turns one around):\n";
+    listEntries(out, conditions_);
     return out.str();
 }
 
@@ -192,7 +226,8 @@ std::optional<Script> parseScript(const std::filesystem::path& file, std::string
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t newline = text.find('\n', at);
-        std::string_view line = text.substr(at, newline == std::string_view::npos ? text.size() - at : newline - at);
+        std::string_view line =
+            text.substr(at, newline == std::string_view::npos ? text.size() - at : newline - at);
         at = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
         ++lineNumber;
         ParseContext context{file, lineNumber};

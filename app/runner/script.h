@@ -23,7 +23,7 @@ class Session;
 // ---- Lines as words ---------------------------------------------------------------------
 
 struct Token {
-    std::string text;     // without quotes, escapes resolved
+    std::string text;  // without quotes, escapes resolved
     bool quoted = false;
     std::size_t begin = 0;  // offsets of the raw token in the line (quotes included)
     std::size_t end = 0;
@@ -111,9 +111,10 @@ class Vocabulary {
 public:
     static Vocabulary& instance();
 
-    // `usage` is one line for --help and error messages, e.g. "click OBJECT".
-    void addCommand(std::string name, std::string usage, CommandParser parser);
-    void addCondition(std::string name, std::string usage, ConditionParser parser);
+    // `usage` and `summary` make one line of --help: "click OBJECT", "click the Button".
+    // A name registered twice is a bug.
+    void addCommand(std::string name, std::string usage, std::string summary, CommandParser parser);
+    void addCondition(std::string name, std::string usage, std::string summary, ConditionParser parser);
 
     // Reads "WORD ARGS..." as a condition; throws ScriptError when it is not one.
     Condition parseCondition(const Args& words, const ParseContext& context) const;
@@ -122,19 +123,29 @@ public:
     std::string helpText() const;
 
 private:
-    std::map<std::string, std::pair<std::string, CommandParser>> commands_;
-    std::map<std::string, std::pair<std::string, ConditionParser>> conditions_;
+    template <class Parser>
+    struct Entry {
+        std::string usage;
+        std::string summary;
+        Parser parse;
+    };
+    std::map<std::string, Entry<CommandParser>> commands_;
+    std::map<std::string, Entry<ConditionParser>> conditions_;
 };
 
 // Static registrars for a subsystem's own commands and conditions, in its .cpp file.
+//   const CommandRegistrar kFill("ad-fill", "ad-fill on|off", "let the ad network fill or fail",
+//                                [](const Args& args, const ParseContext& context) -> Step { ... });
 struct CommandRegistrar {
-    CommandRegistrar(std::string name, std::string usage, CommandParser parser) {
-        Vocabulary::instance().addCommand(std::move(name), std::move(usage), std::move(parser));
+    CommandRegistrar(std::string name, std::string usage, std::string summary, CommandParser parser) {
+        Vocabulary::instance().addCommand(std::move(name), std::move(usage), std::move(summary),
+                                          std::move(parser));
     }
 };
 struct ConditionRegistrar {
-    ConditionRegistrar(std::string name, std::string usage, ConditionParser parser) {
-        Vocabulary::instance().addCondition(std::move(name), std::move(usage), std::move(parser));
+    ConditionRegistrar(std::string name, std::string usage, std::string summary, ConditionParser parser) {
+        Vocabulary::instance().addCondition(std::move(name), std::move(usage), std::move(summary),
+                                            std::move(parser));
     }
 };
 

@@ -16,7 +16,8 @@ TEST(Tokenize, SplitsAtBlanksKeepsQuotedBlanksAndStopsAtComments) {
               (std::vector<std::string>{"click", "/Canvas/Play Button"}));
     EXPECT_EQ(words(R"(text /A == "say \"hi\" \\ now")"),
               (std::vector<std::string>{"text", "/A", "==", R"(say "hi" \ now)"}));
-    EXPECT_EQ(words(R"(set /A T.f {"k":"a b"})"), (std::vector<std::string>{"set", "/A", "T.f", R"({"k":"a b"})"}));
+    EXPECT_EQ(words(R"(set /A T.f {"k":"a b"})"),
+              (std::vector<std::string>{"set", "/A", "T.f", R"({"k":"a b"})"}));
     EXPECT_EQ(words("log \"#not a comment\""), (std::vector<std::string>{"log", "#not a comment"}));
     EXPECT_TRUE(words("# only a comment").empty());
 }
@@ -31,6 +32,11 @@ struct BadScript {
     int line;
     std::string message;  // a part of the message
 };
+
+// Names the case by what it expects, in test listings.
+void PrintTo(const BadScript& c, std::ostream* out) {
+    *out << c.message;
+}
 
 class MalformedScripts : public testing::TestWithParam<BadScript> {};
 
@@ -50,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadScript{"run 1\n\n# fine so far\njump 3\n", 4, "unknown command 'jump'"},
         BadScript{"run\n", 1, "too few words; usage: run SECONDS"},
-        BadScript{"run 1 2\n", 1, "too many words"},
-        BadScript{"run -1\n", 1, "must not be negative"},
+        BadScript{"run 1 2\n", 1, "too many words"}, BadScript{"run -1\n", 1, "must not be negative"},
         BadScript{"run soon\n", 1, "seconds must be a number, not 'soon'"},
         BadScript{"click Canvas/Button\n", 1, "OBJECT must be a path from the root"},
         BadScript{"click /Canvas//Button\n", 1, "empty name"},
@@ -64,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"expect pref bool Score\n", 1, "pref needs int, float, string or absent"},
         BadScript{"expect text /A < \"x\"\n", 1, "texts compare with == or !="},
         BadScript{"expect field /A RunnerDemo.playerName > Bob\n", 1, "only numbers compare"},
-        BadScript{"expect\n", 1, "missing condition"},
-        BadScript{"expect not\n", 1, "missing condition"},
+        BadScript{"expect\n", 1, "missing condition"}, BadScript{"expect not\n", 1, "missing condition"},
         BadScript{"expect not wobbly /A\n", 1, "unknown condition 'wobbly'"},
         BadScript{"run-until scene Menu timeout\n", 1, "too many words; usage: scene NAME"},
         BadScript{"run-until scene Menu timeout never\n", 1, "seconds must be a number, not 'never'"},
@@ -122,10 +126,11 @@ TEST(ParseValue, TakesJsonElseTheTextItself) {
 }
 
 TEST(Vocabulary, NewCommandsJoinWithoutTouchingTheParser) {
-    static const CommandRegistrar kWave("test-wave", "test-wave", [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(0, "test-wave");
-        return [](Session&) { return StepResult::done(); };
-    });
+    static const CommandRegistrar kWave("test-wave", "test-wave", "a wave",
+                                        [](const Args& args, const ParseContext&) -> Step {
+                                            args.expectCount(0, "test-wave");
+                                            return [](Session&) { return StepResult::done(); };
+                                        });
     std::vector<std::string> errors;
     auto script = parseScript("s.scn", "test-wave\n", errors);
     ASSERT_TRUE(script);

@@ -17,12 +17,18 @@ W* usableWidget(const ObjectSpec& spec, const char* kind, std::string& error) {
     if (!object) return nullptr;
     W* widget = object->getComponent<W>();
     const std::string path = "'" + object->path() + "'";
-    if (!widget) error = path + " has no " + kind;
-    else if (!object->activeInHierarchy()) error = path + " is not active";
-    else if (!widget->enabled()) error = "the " + std::string(kind) + " on " + path + " is disabled";
-    else if (!widget->interactable) error = path + " is not interactable";
-    else if (!widget->isInteractable()) error = path + " is locked by a CanvasGroup above it";
-    else return widget;
+    if (!widget)
+        error = path + " has no " + kind;
+    else if (!object->activeInHierarchy())
+        error = path + " is not active";
+    else if (!widget->enabled())
+        error = "the " + std::string(kind) + " on " + path + " is disabled";
+    else if (!widget->interactable)
+        error = path + " is not interactable";
+    else if (!widget->isInteractable())
+        error = path + " is locked by a CanvasGroup above it";
+    else
+        return widget;
     return nullptr;
 }
 
@@ -31,7 +37,7 @@ std::string labelText(const eng::Component& widget) {
     return label ? label->text : std::string();
 }
 
-const CommandRegistrar kClick("click", "click OBJECT         click the object's Button as the player",
+const CommandRegistrar kClick("click", "click OBJECT", "click the object's Button as the player",
                               [](const Args& args, const ParseContext&) -> Step {
                                   args.expectCount(1, "click OBJECT");
                                   ObjectSpec spec = ObjectSpec::parse(args[0]);
@@ -39,7 +45,8 @@ const CommandRegistrar kClick("click", "click OBJECT         click the object's 
                                       std::string error;
                                       eng::Button* button = usableWidget<eng::Button>(spec, "Button", error);
                                       if (!button) return StepResult::failed(error);
-                                      if (!button->click()) return StepResult::failed("the click was refused");
+                                      if (!button->click())
+                                          return StepResult::failed("the click was refused");
                                       return StepResult::done();
                                   };
                               });
@@ -58,14 +65,15 @@ std::vector<eng::Button*> buttonsLabelled(const std::string& label) {
 }
 
 const CommandRegistrar kClickLabel(
-    "click-label", "click-label \"TEXT\"   click the one active, interactable Button labelled TEXT",
+    "click-label", "click-label \"TEXT\"", "click the one active, interactable Button labelled TEXT",
     [](const Args& args, const ParseContext&) -> Step {
         args.expectCount(1, "click-label \"TEXT\"");
         std::string label = args.text(0);
         return [label](Session&) {
             std::vector<eng::Button*> buttons = buttonsLabelled(label);
             if (buttons.empty()) {
-                return StepResult::failed("no active, interactable button is labelled " + eng::Json(label).dump());
+                return StepResult::failed("no active, interactable button is labelled " +
+                                          eng::Json(label).dump());
             }
             if (buttons.size() > 1) {
                 std::string paths;
@@ -78,7 +86,8 @@ const CommandRegistrar kClickLabel(
         };
     });
 
-const CommandRegistrar kSlider("slider", "slider OBJECT VALUE  drag the object's Slider to VALUE as the player",
+const CommandRegistrar kSlider("slider", "slider OBJECT VALUE",
+                               "drag the object's Slider to VALUE as the player",
                                [](const Args& args, const ParseContext&) -> Step {
                                    args.expectCount(2, "slider OBJECT VALUE");
                                    ObjectSpec spec = ObjectSpec::parse(args[0]);
@@ -87,36 +96,42 @@ const CommandRegistrar kSlider("slider", "slider OBJECT VALUE  drag the object's
                                        std::string error;
                                        eng::Slider* slider = usableWidget<eng::Slider>(spec, "Slider", error);
                                        if (!slider) return StepResult::failed(error);
-                                       if (!slider->slideTo(value)) return StepResult::failed("the drag was refused");
+                                       if (!slider->slideTo(value))
+                                           return StepResult::failed("the drag was refused");
                                        return StepResult::done();
                                    };
                                });
 
-const CommandRegistrar kToggle(
-    "toggle", "toggle OBJECT on|off tap the object's Toggle as the player until it reads on or off",
-    [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(2, "toggle OBJECT on|off");
-        ObjectSpec spec = ObjectSpec::parse(args[0]);
-        const std::string& word = args.text(1);
-        if (word != "on" && word != "off") throw ScriptError("toggle takes on or off, not '" + word + "'");
-        bool on = word == "on";
-        return [spec, on](Session&) {
-            std::string error;
-            eng::Toggle* toggle = usableWidget<eng::Toggle>(spec, "Toggle", error);
-            if (!toggle) return StepResult::failed(error);
-            if (toggle->isOn != on && !toggle->click()) return StepResult::failed("the tap was refused");
-            if (toggle->isOn != on) return StepResult::failed("it stayed on: its group allows no switching off");
-            return StepResult::done();
-        };
-    });
+const CommandRegistrar kToggle("toggle", "toggle OBJECT on|off",
+                               "tap the object's Toggle as the player until it reads on or off",
+                               [](const Args& args, const ParseContext&) -> Step {
+                                   args.expectCount(2, "toggle OBJECT on|off");
+                                   ObjectSpec spec = ObjectSpec::parse(args[0]);
+                                   const std::string& word = args.text(1);
+                                   if (word != "on" && word != "off")
+                                       throw ScriptError("toggle takes on or off, not '" + word + "'");
+                                   bool on = word == "on";
+                                   return [spec, on](Session&) {
+                                       std::string error;
+                                       eng::Toggle* toggle = usableWidget<eng::Toggle>(spec, "Toggle", error);
+                                       if (!toggle) return StepResult::failed(error);
+                                       if (toggle->isOn != on && !toggle->click())
+                                           return StepResult::failed("the tap was refused");
+                                       if (toggle->isOn != on)
+                                           return StepResult::failed(
+                                               "it stayed on: its group allows no switching off");
+                                       return StepResult::done();
+                                   };
+                               });
 
 const ConditionRegistrar kText(
-    "text", "text OBJECT ==|!= \"TEXT\"      the object's Text (or a widget's label) reads TEXT",
+    "text", "text OBJECT ==|!= \"TEXT\"", "the object's Text (or a widget's label) reads TEXT",
     [](const Args& args, const ParseContext&) -> Condition {
         args.expectCount(3, "text OBJECT == \"TEXT\"");
         ObjectSpec spec = ObjectSpec::parse(args[0]);
         CompareOp op = parseCompareOp(args[1]);
-        if (op != CompareOp::Equal && op != CompareOp::NotEqual) throw ScriptError("texts compare with == or !=");
+        if (op != CompareOp::Equal && op != CompareOp::NotEqual)
+            throw ScriptError("texts compare with == or !=");
         std::string expected = args.text(2);
         return [spec, op, expected](Session&) -> Check {
             std::string error;
