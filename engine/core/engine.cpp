@@ -56,6 +56,7 @@ void Engine::frame(double realDeltaSeconds, bool scaledTimeFrozen) {
     runPhysicsSteps();
     readInput();
     startAndUpdate();
+    afterUpdate();
     resumeInvocationsAndRoutines();
     lateUpdate();
     dispatchMainThread();
@@ -101,6 +102,10 @@ void Engine::readInput() {
 void Engine::startAndUpdate() {
     lifecycle_.runStarts();
     lifecycle_.runUpdates();
+}
+
+void Engine::afterUpdate() {
+    for (EngineSystem* s : systems_) s->afterUpdate(time_.deltaTime);
 }
 
 void Engine::resumeInvocationsAndRoutines() {

@@ -26,6 +26,9 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void readInput() {}
+    // Right after the frame's updates, with the frame's scaled delta (navigation steps its
+    // agents here, so they move on what this frame's updates asked of them).
+    virtual void afterUpdate(float /*deltaSeconds*/) {}
     // Advances the simulation by one physics step and delivers its contacts.
     virtual void physicsStep(float /*fixedDeltaSeconds*/) {}
     virtual void present() {}
@@ -89,6 +92,7 @@ private:
     void runPhysicsSteps();
     void readInput();
     void startAndUpdate();
+    void afterUpdate();
     void resumeInvocationsAndRoutines();
     void lateUpdate();
     void dispatchMainThread();
