@@ -4,6 +4,8 @@
 // the names scenes use are the same the runner calls. Not a general signal library.
 #pragma once
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -80,21 +82,36 @@ public:
         return nextId_++;
     }
     void removeListener(int id) {
-        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+        for (Entry& e : listeners_) {
+            if (e.id == id) e.id = 0;
+        }
+        compact();
     }
-    void removeAllListeners() { listeners_.clear(); }
-    int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    void removeAllListeners() {
+        for (Entry& e : listeners_) e.id = 0;
+        compact();
+    }
+    int listenerCount() const {
+        return static_cast<int>(
+            std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return e.id; }));
+    }
 
     // Bindings first, in file order, then listeners in the order added. A listener may add
-    // or remove listeners while it runs; the change applies from the next invoke.
+    // or remove listeners while it runs: one removed is not called again, one added is
+    // called from the next invoke. Nothing is allocated unless a binding fails.
     void invoke(Args... value) const {
         constexpr ArgKind kind = dynamicKind();
         Json dynamic;
         if constexpr (sizeof...(Args) == 1 && kind != ArgKind::None) dynamic = Json(value...);
         for (const HookBinding& b : bindings) callBinding(b, dynamic, kind);
-        if (listeners_.empty()) return;
-        std::vector<Entry> snapshot = listeners_;
-        for (const Entry& e : snapshot) e.listener(value...);
+        ++invoking_;
+        const std::size_t count = listeners_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            // A deque keeps this element in place while the listener adds others.
+            if (listeners_[i].id) listeners_[i].listener(value...);
+        }
+        --invoking_;
+        compact();
     }
 
     static constexpr ArgKind dynamicKind() {
@@ -106,10 +123,15 @@ public:
 
 private:
     struct Entry {
-        int id;
+        int id;  // 0 once removed
         Listener listener;
     };
-    std::vector<Entry> listeners_;
+    // Removed entries leave only when no invoke is walking the list.
+    void compact() const {
+        if (invoking_ == 0) std::erase_if(listeners_, [](const Entry& e) { return e.id == 0; });
+    }
+    mutable std::deque<Entry> listeners_;
+    mutable int invoking_ = 0;
     int nextId_ = 1;
 };
 

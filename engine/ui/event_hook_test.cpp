@@ -119,22 +119,32 @@ TEST_F(EventHookTest, BrokenBindingsAreLoggedAndTheRestStillRun) {
     EXPECT_EQ(log.count(""), 4);
 }
 
-TEST_F(EventHookTest, ListenersRunAfterBindingsAndMayRemoveThemselves) {
+TEST_F(EventHookTest, ListenersRunAfterBindingsAndMayChangeTheListWhileRunning) {
     EventHookOf<int> hook;
     hook.bindings = {bind("SetCount")};
     std::vector<int> seen;
-    int self = 0;
-    self = hook.addListener([&](int v) {
+    int first = 0;
+    int third = 0;
+    first = hook.addListener([&](int v) {
         target->calls.push_back("listener");
         seen.push_back(v);
-        hook.removeListener(self);
+        hook.removeListener(first);
+        hook.removeListener(third);
+        // Many, so the list must grow while this listener runs.
+        for (int i = 0; i < 40; ++i) hook.addListener([&](int w) { seen.push_back(-w); });
     });
     hook.addListener([&](int v) { seen.push_back(v * 10); });
+    third = hook.addListener([&](int v) { seen.push_back(v * 100); });
     hook.invoke(2);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"SetCount 2", "listener"}));
+    EXPECT_EQ(seen, (std::vector<int>{2, 20}));
+    EXPECT_EQ(hook.listenerCount(), 41);
+
+    seen.clear();
     hook.invoke(3);
-    EXPECT_EQ(target->calls, (std::vector<std::string>{"SetCount 2", "listener", "SetCount 3"}));
-    EXPECT_EQ(seen, (std::vector<int>{2, 20, 30}));
-    EXPECT_EQ(hook.listenerCount(), 1);
+    EXPECT_EQ(seen.size(), 41u);
+    EXPECT_EQ(seen.front(), 30);
+    EXPECT_EQ(seen.back(), -3);
 }
 
 TEST_F(EventHookTest, ObjectBindingSetsTheObjectActive) {
