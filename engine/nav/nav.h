@@ -251,7 +251,8 @@ public:
     bool hasPath() const;
     // Paths are planned within the crowd step, never asked for as a pending state.
     bool pathPending() const { return false; }
-    // Along the path; straight-line before the first step plans it; 0 without a path.
+    // Metres along the path; straight-line before a step has planned it, while stopped and
+    // once arrived; 0 without a destination or off the mesh.
     float remainingDistance() const;
     Vec3 velocity() const;
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
@@ -283,6 +284,7 @@ private:
     Vec3 destination_{0, 0, 0};
     unsigned destinationPolygon_ = 0;
     Vec3 writtenPosition_{0, 0, 0};  // where the last step put the transform
+    bool followedLastStep_ = false;  // the last step wrote the transform
 };
 
 }  // namespace eng

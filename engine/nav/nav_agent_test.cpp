@@ -182,6 +182,23 @@ TEST_F(NavAgentTest, MovingTheTransformByCodeMovesTheAgent) {
     EXPECT_LT(agent.remainingDistance(), 2);
 }
 
+TEST_F(NavAgentTest, WithoutUpdatePositionTheTransformStaysBehind) {
+    ASSERT_TRUE(world.bake(floorWithWall()));
+    NavMeshAgent& agent = agentAt({-8, 0, 7});
+    Vec3 start = agent.transform().position();
+    agent.updatePosition = false;
+    ASSERT_TRUE(agent.setDestination({8, 0, 7}));
+    engine.runFor(1);
+    EXPECT_EQ(agent.transform().position(), start);
+    float left = agent.remainingDistance();
+    EXPECT_LT(left, 16 - 2) << "the agent walked on without its transform";
+    // Following again brings the transform to the agent, not the agent back to the transform.
+    agent.updatePosition = true;
+    engine.frame();
+    EXPECT_GT(agent.transform().position().x, start.x + 2);
+    EXPECT_LT(agent.remainingDistance(), left);
+}
+
 TEST_F(NavAgentTest, ManyAgentsAllFindRoomInTheCrowd) {
     NavBuildInput openFloor;
     addFloor(openFloor);

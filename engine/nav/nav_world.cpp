@@ -238,6 +238,7 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     if (agent.hasDestination_ && !agent.arrived_) agent.replan_ = true;
     if (agent.updatePosition) agent.transform().setPosition(onMesh);
     agent.writtenPosition_ = onMesh;
+    agent.followedLastStep_ = agent.updatePosition;
     return true;
 }
 
@@ -281,7 +282,8 @@ void NavWorld::resetPath(NavMeshAgent& agent) {
 }
 
 void NavWorld::pushToCrowd(NavMeshAgent& agent) {
-    if (agent.updatePosition) {
+    // Only a transform the last step wrote can have been moved since.
+    if (agent.updatePosition && agent.followedLastStep_) {
         Vec3 now = agent.transform().position();
         if (glm::distance(now, agent.writtenPosition_) > kMovedByCodeMetres) {
             unplace(agent);
@@ -345,6 +347,7 @@ void NavWorld::pullFromCrowd(NavMeshAgent& agent, float deltaSeconds) {
     Vec3 position = toVec3(a.npos);
     if (agent.updatePosition) agent.transform().setPosition(position);
     agent.writtenPosition_ = position;
+    agent.followedLastStep_ = agent.updatePosition;
     Vec3 flat(a.vel[0], 0, a.vel[2]);
     if (agent.updateRotation && glm::length(flat) > kTurnMinimumSpeed) {
         Transform& t = agent.transform();
