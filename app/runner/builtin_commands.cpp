@@ -86,6 +86,25 @@ const CommandRegistrar kRunUntil(
         };
     });
 
+// ---- Scenes -------------------------------------------------------------------------------
+
+// As the game's own loadScene: the switch happens at the end of a frame. The command then
+// runs the new scene's first frame too, so the script goes on where a player would.
+const CommandRegistrar kLoadScene("load-scene", "load-scene NAME",
+                                  "switch to scene NAME and run its first frame",
+                                  [](const Args& args, const ParseContext&) -> Step {
+                                      args.expectCount(1, "load-scene NAME");
+                                      std::string name = args.text(0);
+                                      return [name](Session& s) {
+                                          if (!s.engine().scenes().loadScene(name)) {
+                                              return StepResult::failed("no scene '" + name + "'");
+                                          }
+                                          s.engine().frame();
+                                          s.engine().frame();
+                                          return StepResult::done();
+                                      };
+                                  });
+
 // ---- Expectations -----------------------------------------------------------------------
 
 const CommandRegistrar kExpect("expect", "expect CONDITION", "fail (exit 1) unless it holds now",

@@ -128,6 +128,18 @@ TEST_F(ScenarioTest, SetRefusesAReferenceToNothingAndLeavesTheField) {
         << errors;
 }
 
+TEST_F(ScenarioTest, DumpWritesTheLoadedScenesIntoTheDataFolder) {
+    ASSERT_EQ(play("click /Canvas/Go\ndump dumps/now.json\n").exitStatus, kExitOk) << errors;
+    std::ifstream in(root_ / "data/dumps/now.json");
+    eng::Json dump = eng::Json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    const eng::Json& scene = dump["scenes"][0];
+    EXPECT_EQ(scene["name"], "Tiny");
+    const eng::Json& demo = scene["objects"][0];
+    EXPECT_EQ(demo["name"], "Demo");
+    EXPECT_EQ(demo["components"][0]["fields"]["clicks"], 1);
+}
+
 struct BadStart {
     std::string scene;
     std::string device;
