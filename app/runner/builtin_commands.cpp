@@ -237,7 +237,7 @@ const CommandRegistrar kNetwork(
         };
     });
 
-// A phone pauses the app when it loses focus and resumes it before giving focus back.
+// A phone pauses the app when it loses focus, and resumes it before giving focus back.
 const CommandRegistrar kFocus("focus", "focus gained|lost",
                               "the app gains or loses focus (and pauses, as on a phone)",
                               [](const Args& args, const ParseContext&) -> Step {
@@ -249,7 +249,10 @@ const CommandRegistrar kFocus("focus", "focus gained|lost",
                                   bool focused = word == "gained";
                                   return [focused](Session& s) {
                                       eng::Engine& engine = s.engine();
-                                      s.game().application().setFocused(focused);
+                                      eng::Application& app = s.game().application();
+                                      // Focus the app already has changes nothing, as on a phone.
+                                      if (app.isFocused() == focused) return StepResult::done();
+                                      app.setFocused(focused);
                                       if (focused) {
                                           engine.sendApplicationPause(false);
                                           engine.sendApplicationFocus(true);

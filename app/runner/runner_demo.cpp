@@ -23,6 +23,7 @@ void RunnerDemo::reflect(eng::Reflection<RunnerDemo>& r) {
         .field("volume", &RunnerDemo::volume)
         .field("sound", &RunnerDemo::sound)
         .field("realSecondsPaused", &RunnerDemo::realSecondsPaused)
+        .field("applicationPauses", &RunnerDemo::applicationPauses)
         .method("OnGreet", &RunnerDemo::OnGreet)
         .method("SetName", &RunnerDemo::SetName)
         .method("SetVolume", &RunnerDemo::SetVolume)
@@ -113,6 +114,7 @@ void RunnerDemo::onApplicationFocus(bool focused) {
 }
 
 void RunnerDemo::onApplicationPause(bool paused) {
+    if (paused) ++applicationPauses;
     eng::Log::info(paused ? "RunnerDemo: paused" : "RunnerDemo: resumed");
 }
 

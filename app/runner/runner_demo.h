@@ -34,6 +34,7 @@ public:
     float volume = 1;
     bool sound = true;
     double realSecondsPaused = 0;  // real seconds that passed while the time scale was 0
+    int applicationPauses = 0;     // onApplicationPause(true) heard
 
     void OnGreet();                  // counts a click, shows it and saves it
     void SetName(std::string name);  // saves the name
