@@ -330,6 +330,48 @@ private:
     TypeInfo& info_;
 };
 
+namespace detail {
+
+// Which per-frame moments T overrides, read from the type of `&X::update` and kin: it is
+// `void (Component::*)()` unless a class below Component declares its own. Moments may be
+// protected, so the names are taken from inside a class derived from T. Where they cannot
+// be seen (a private override, a final class with non-public ones) every moment is assumed.
+template <class T>
+struct MomentProbe : T {
+    template <class M>
+    static constexpr bool overridden(M) { return !std::is_same_v<M, void (Component::*)()>; }
+    static constexpr std::uint8_t moments() {
+        std::uint8_t m = 0;
+        if constexpr (requires { &MomentProbe::update; }) m |= overridden(&MomentProbe::update) ? kUpdateMoment : 0;
+        else m |= kUpdateMoment;
+        if constexpr (requires { &MomentProbe::lateUpdate; })
+            m |= overridden(&MomentProbe::lateUpdate) ? kLateUpdateMoment : 0;
+        else m |= kLateUpdateMoment;
+        if constexpr (requires { &MomentProbe::fixedUpdate; })
+            m |= overridden(&MomentProbe::fixedUpdate) ? kFixedUpdateMoment : 0;
+        else m |= kFixedUpdateMoment;
+        return m;
+    }
+};
+
+template <class T>
+constexpr std::uint8_t frameMomentsOf() {
+    if constexpr (std::is_final_v<T>) {
+        if constexpr (requires { &T::update; &T::lateUpdate; &T::fixedUpdate; }) {
+            auto overridden = [](auto m) { return !std::is_same_v<decltype(m), void (Component::*)()>; };
+            return static_cast<std::uint8_t>((overridden(&T::update) ? kUpdateMoment : 0) |
+                                             (overridden(&T::lateUpdate) ? kLateUpdateMoment : 0) |
+                                             (overridden(&T::fixedUpdate) ? kFixedUpdateMoment : 0));
+        } else {
+            return kAllFrameMoments;
+        }
+    } else {
+        return MomentProbe<T>::moments();
+    }
+}
+
+}  // namespace detail
+
 template <class T, class = void>
 struct HasReflect : std::false_type {};
 template <class T>
@@ -340,10 +382,7 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
-    auto overrides = [](auto member) { return !std::is_same_v<decltype(member), void (Component::*)()>; };
-    info->frameMoments = static_cast<std::uint8_t>((overrides(&T::update) ? kUpdateMoment : 0) |
-                                                   (overrides(&T::lateUpdate) ? kLateUpdateMoment : 0) |
-                                                   (overrides(&T::fixedUpdate) ? kFixedUpdateMoment : 0));
+    info->frameMoments = detail::frameMomentsOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
     }

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/reflection.h"
+
+namespace eng {
+namespace {
+
+// The engine calls only the per-frame moments a type overrides, whatever their access.
+class ProtectedUpdate : public Component {
+protected:
+    void update() override {}
+};
+class PrivateLate : public Component {
+private:
+    void lateUpdate() override {}
+};
+class FinalFixed final : public Component {
+public:
+    void fixedUpdate() override {}
+};
+class StartOnly : public Component {
+public:
+    void start() override {}
+};
+class InheritsUpdate : public ProtectedUpdate {};
+
+static_assert(detail::frameMomentsOf<ProtectedUpdate>() == kUpdateMoment);
+static_assert(detail::frameMomentsOf<PrivateLate>() == kLateUpdateMoment);
+static_assert(detail::frameMomentsOf<FinalFixed>() == kFixedUpdateMoment);
+static_assert(detail::frameMomentsOf<StartOnly>() == 0);
+static_assert(detail::frameMomentsOf<InheritsUpdate>() == kUpdateMoment);
+
+class Panel : public Component {
+public:
+    float delaySeconds = 1;
+    std::string title;
+    Ref<SceneObject> target;
+    int opened = 0;
+    std::string lastArg;
+    void Open() { ++opened; }
+    void Rename(const std::string& name) { lastArg = name; }
+    static void reflect(Reflection<Panel>& r) {
+        r.field("delaySeconds", &Panel::delaySeconds)
+            .field("title", &Panel::title)
+            .field("target", &Panel::target)
+            .method("Open", &Panel::Open)
+            .method("Rename", &Panel::Rename);
+    }
+};
+ENGINE_COMPONENT(Panel);
+
+class WidePanel : public Panel {
+public:
+    bool wide = true;
+    static void reflect(Reflection<WidePanel>& r) { r.base<Panel>().field("wide", &WidePanel::wide); }
+};
+ENGINE_COMPONENT(WidePanel);
+
+TEST(ReflectionTest, OneTableServesFieldsMethodsAndBases) {
+    Engine engine;
+    WidePanel& panel = SceneObject::create("p").addComponent<WidePanel>();
+    const TypeInfo* type = TypeRegistry::instance().find("WidePanel");
+    ASSERT_EQ(panel.type(), type);
+    ASSERT_NE(type->findField("delaySeconds"), nullptr);
+    ASSERT_NE(type->findField("wide"), nullptr);
+    EXPECT_EQ(type->findField("delaySeconds")->write(panel), Json(1.0));
+
+    std::string error;
+    EXPECT_TRUE(callMethod(panel, "Open", Json(), error));
+    EXPECT_TRUE(callMethod(panel, "Rename", Json("menu"), error));
+    EXPECT_EQ(panel.opened, 1);
+    EXPECT_EQ(panel.lastArg, "menu");
+
+    struct Case {
+        const char* method;
+        Json argument;
+        const char* errorPart;
+    } bad[] = {
+        {"Opne", Json(), "no method 'Opne'"},
+        {"Open", Json(3), "takes no argument"},
+        {"Rename", Json(), "needs a string argument"},
+        {"Rename", Json(3), "expected string"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.method);
+        error.clear();
+        EXPECT_FALSE(callMethod(panel, c.method, c.argument, error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+    EXPECT_EQ(panel.opened, 1);
+}
+
+}  // namespace
+}  // namespace eng
