@@ -1,0 +1,213 @@
+// Inside the physics module: the Bullet world behind PhysicsWorld and the per-collider and
+// per-body records it keeps. Included by engine/physics sources, their tests and the
+// physics benchmark only; kits/ and game/ use engine/physics/physics.h.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/physics.h"
+
+namespace eng::physics_detail {
+
+enum class Kind : std::uint8_t { Static, Kinematic, Dynamic };
+
+// What a btCollisionObject's user index says its user pointer is.
+enum ObjectTag : int { kStandaloneObject = 1, kBodyObject = 2 };
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+// The dimensions a shape was built from, to notice edits.
+struct ShapeKey {
+    Vec3 dims{0, 0, 0};   // box size, (radius, height, direction) for capsules, radius for spheres
+    Vec3 scale{1, 1, 1};  // the object's lossy scale
+    Vec3 center{0, 0, 0};
+    std::uint32_t meshVersion = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct BodyState;
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;  // the collider's instance id
+    std::unique_ptr<btCollisionShape> shape;
+    // Meshes: the triangles (copied), Bullet's view of them, the tree and its scaled wrapper.
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btBvhTriangleMeshShape> meshTree;
+    ShapeKey key;
+    bool isTrigger = false;
+    // Standalone colliders (static, triggers, characters) have their own object.
+    std::unique_ptr<btCollisionObject> object;
+    Kind kind = Kind::Static;
+    // The body it is part of (solid) or follows (trigger).
+    BodyState* body = nullptr;
+    int childIndex = -1;  // in the body's compound, for solid colliders on a body
+    btTransform lastPlacement;  // world (standalone) or in the body's frame (child)
+    int ignoredPairs = 0;
+    std::size_t slot = 0;  // index in WorldImpl::colliders
+};
+
+struct BodyState {
+    Rigidbody* rigidbody = nullptr;
+    std::uint64_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> solids;  // in compound child order
+    std::vector<ColliderState*> triggers;
+    // The body's frame (centre of mass) in its object's unscaled frame.
+    btTransform principal = btTransform::getIdentity();
+    // What the last write-back put on the transform: anything else is a teleport by code.
+    Vec3 writtenPosition{0, 0, 0};
+    Quat writtenRotation{1, 0, 0, 0};
+    bool kinematic = false;
+    bool inWorld = false;
+    bool massDirty = true;
+    // Settings last given to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1, dampingStep = -1;
+    bool useGravity = true, freezeRotation = false;
+    btVector3 velocityBeforeStep{0, 0, 0};
+    int depth = 0;
+    std::size_t slot = 0;
+};
+
+struct PairKey {
+    std::uint64_t a = 0, b = 0;  // instance ids, a < b
+    bool operator==(const PairKey&) const = default;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const { return std::size_t(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+inline PairKey pairKey(std::uint64_t x, std::uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+// A pair touching after this step; a is the collider with the lower id.
+struct Touch {
+    PairKey key;
+    ColliderState* a = nullptr;
+    ColliderState* b = nullptr;
+    float minSeparation = 0;
+    ContactPoint contacts[Collision::kMaxContacts];  // normals from b toward a
+    int contactCount = 0;
+    btVector3 impulseOnA{0, 0, 0};
+};
+
+// One raw query hit before ordering.
+struct QueryHit {
+    ColliderState* collider = nullptr;
+    btScalar fraction = 0;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
+class FilteringDispatcher final : public btCollisionDispatcher {
+public:
+    FilteringDispatcher(btCollisionConfiguration* config, WorldImpl& world)
+        : btCollisionDispatcher(config), world_(world) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+private:
+    WorldImpl& world_;
+};
+
+struct BroadphaseFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    FilteringDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    BroadphaseFilter broadphaseFilter;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
+    std::vector<Ref<Collider>> pendingColliders;
+    std::vector<Ref<Rigidbody>> pendingBodies;
+    bool bodiesNeedSorting = false;
+
+    LayerMask layerMatrix[kLayerCount];
+    std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
+
+    std::vector<Touch> touching, touchingNext;
+    struct Event {
+        Ref<Collider> a, b;
+        bool trigger = false;
+        Collision forA, forB;
+    };
+    std::vector<Event> events;
+    std::vector<Ref<Component>> receivers;
+
+    std::vector<QueryHit> queryHits;
+    std::vector<ColliderState*> overlapScratch;
+    btSphereShape querySphere{0.5f};
+    btCollisionObject querySphereObject;
+    float lastStepSeconds = 0.02f;
+
+    // Joining and leaving.
+    void flush();
+    void enqueue(Collider& c) { pendingColliders.emplace_back(&c); }
+    void enqueue(Rigidbody& r) { pendingBodies.emplace_back(&r); }
+    bool hasPending() const { return !pendingColliders.empty() || !pendingBodies.empty(); }
+    void removeCollider(Collider& c);
+    void removeBody(Rigidbody& r);
+    void placeCollider(Collider& c);
+    void detach(ColliderState& s);
+    void createBody(Rigidbody& r);
+    BodyState* ownerBodyOf(const Collider& c) const;
+    bool buildShape(ColliderState& s);
+    void addStandalone(ColliderState& s);
+    void updateBodyMass(BodyState& b);
+    void applyBodySettings(BodyState& b, bool force);
+    void setKinematic(BodyState& b, bool kinematic);
+    void sortBodies();
+
+    // The step.
+    void syncAll();
+    void syncCollider(ColliderState& s);
+    void syncBody(BodyState& b);
+    void writeBack();
+    void collectTouches();
+    void deliverEvents();
+
+    // Filters.
+    bool collidersMayTouch(const ColliderState& a, const ColliderState& b) const;
+    bool objectsMayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
+    ColliderState* resolve(const btCollisionObject* object, int childIndex) const;
+    bool queryAccepts(const ColliderState& s, LayerMask mask, QueryTriggers triggers) const {
+        if (triggers == QueryTriggers::Ignore && s.isTrigger) return false;
+        return (mask & layerBit(s.collider->gameObject().layer())) != 0;
+    }
+    void forgetIgnoredPairsOf(ColliderState& s);
+    void cleanPair(btCollisionObject* a, btCollisionObject* b);
+
+    // Queries.
+    float clipToWorld(const btVector3& from, const btVector3& dir, float maxDistance, float inflate = 0) const;
+    void fillHits(std::vector<RaycastHit>& out, float length);
+    int sweepSphere(const btVector3& from, float radius, const btVector3& dir, float length, LayerMask mask,
+                    QueryTriggers triggers, bool all);
+};
+
+btCollisionObject* objectOf(ColliderState& s);
+
+}  // namespace eng::physics_detail
