@@ -100,6 +100,10 @@ const CommandRegistrar kLoadScene("load-scene", "load-scene NAME",
                                               return StepResult::failed("no scene '" + name + "'");
                                           }
                                           s.engine().frame();
+                                          if (s.engine().scenes().activeScene().name() != name) {
+                                              return StepResult::failed("scene '" + name +
+                                                                        "' was refused (the log says why)");
+                                          }
                                           s.engine().frame();
                                           return StepResult::done();
                                       };

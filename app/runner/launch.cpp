@@ -49,19 +49,18 @@ int relaunch(Options options, int line) {
     return fail(kExitExpectationFailed, std::string("relaunch failed: ") + std::strerror(errno));
 }
 
-int playScript(const Options& options, const Script& script, const std::string& dataDir,
-               const std::string& builtContent) {
+ScriptRun playScript(const Options& options, const Script& script, const std::string& dataDir,
+                     const std::string& builtContent) {
     // Before the start, so that `log` conditions see the start-up's lines too.
     eng::LogCapture log;
     Game game(settingsFrom(options, dataDir, builtContent));
-    if (auto failure = game.start()) return fail(failure->exitStatus, failure->message);
+    if (auto failure = game.start()) return {fail(failure->exitStatus, failure->message), 0};
     // A player acts on what the first frame shows: starts have run, texts are set.
     game.engine().frame();
     Session session(game, log);
     ScriptRun run = runScript(script, session, options.resumeAfterLine);
     game.shutdown();
-    if (run.relaunchAfterLine > 0) return relaunch(options, run.relaunchAfterLine);
-    return run.exitStatus;
+    return run;
 }
 
 int playHeadless(const Options& options, const std::string& dataDir, const std::string& builtContent) {
@@ -95,7 +94,11 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
         std::cerr.flush();
         return kExitMalformed;
     }
-    return playScript(*options, *script, dataDir, builtContentFolder);
+    ScriptRun run = playScript(*options, *script, dataDir, builtContentFolder);
+    if (run.relaunchAfterLine == 0) return run.exitStatus;
+    // The launch is gone, every local with it; the new process finds the same data folder.
+    options->dataDir = dataDir;
+    return relaunch(*options, run.relaunchAfterLine);
 }
 
 }  // namespace app

@@ -118,13 +118,6 @@ CompareOp parseCompareOp(const Token& token) {
     throw ScriptError("'" + token.text + "' is not a comparison; use ==, !=, <, <=, > or >=");
 }
 
-const char* compareOpText(CompareOp op) {
-    for (const OpName& o : kOps) {
-        if (o.op == op) return o.text;
-    }
-    return "?";
-}
-
 bool compare(double left, CompareOp op, double right) {
     switch (op) {
         case CompareOp::Equal:

@@ -70,7 +70,6 @@ nlohmann::json parseValue(const std::string& raw);
 
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 CompareOp parseCompareOp(const Token& token);
-const char* compareOpText(CompareOp op);
 bool compare(double left, CompareOp op, double right);
 
 // ---- Steps and conditions ---------------------------------------------------------------
