@@ -193,8 +193,8 @@ private:
     std::vector<Vec3> agentPositions() const;
     void dropCrowd();
     // A crowd over the current mesh (none without one) with every agent placed again at
-    // `positions` (one per agent, in agents_ order).
-    void rebuildCrowd(int capacity, const std::vector<Vec3>& positions);
+    // `positions` (one per agent, in agents_ order), warning for those left off it.
+    void rebuildCrowd(int capacity, const std::vector<Vec3>& positions, bool warnOffMesh);
     // Puts the agent on the mesh near `position`; false (agent off the mesh) when the mesh
     // is more than NavMeshAgent::kSnapDistance away.
     bool place(NavMeshAgent& agent, const Vec3& position);

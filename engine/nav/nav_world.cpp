@@ -108,7 +108,7 @@ bool NavWorld::bake(const NavBuildInput& input) {
     std::string error;
     bool baked = mesh_.bake(input, &error);
     if (!baked) Log::error("Navigation mesh not baked: " + error);
-    rebuildCrowd(kFirstCrowdCapacity, positions);
+    rebuildCrowd(kFirstCrowdCapacity, positions, true);
     return baked;
 }
 
@@ -116,7 +116,7 @@ void NavWorld::clear() {
     std::vector<Vec3> positions = agentPositions();
     dropCrowd();
     mesh_.clear();
-    rebuildCrowd(kFirstCrowdCapacity, positions);
+    rebuildCrowd(kFirstCrowdCapacity, positions, false);
 }
 
 // The crowd goes before the mesh it walks on.
@@ -160,7 +160,7 @@ std::vector<Vec3> NavWorld::agentPositions() const {
     return positions;
 }
 
-void NavWorld::rebuildCrowd(int capacity, const std::vector<Vec3>& positions) {
+void NavWorld::rebuildCrowd(int capacity, const std::vector<Vec3>& positions, bool warnOffMesh) {
     assert(positions.size() == agents_.size());
     dropCrowd();
     if (mesh_.empty()) return;
@@ -181,7 +181,11 @@ void NavWorld::rebuildCrowd(int capacity, const std::vector<Vec3>& positions) {
                                                                       agent.areaMask, agent.destination_);
             agent.hasDestination_ = agent.destinationPolygon_ != 0;
         }
-        placeOrWarn(agent, positions[i]);
+        if (warnOffMesh) {
+            placeOrWarn(agent, positions[i]);
+        } else {
+            place(agent, positions[i]);
+        }
     }
 }
 
@@ -226,7 +230,7 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
         // The crowd is full: a bigger one takes everyone over, this agent included.
         std::vector<Vec3> positions = agentPositions();
         positions[static_cast<std::size_t>(agent.listIndex_)] = onMesh;
-        rebuildCrowd(crowd_->capacity * 2, positions);
+        rebuildCrowd(crowd_->capacity * 2, positions, false);
         return agent.isOnNavMesh();
     }
     if (crowd_->crowd->getAgent(index)->state == DT_CROWDAGENT_STATE_INVALID) {
