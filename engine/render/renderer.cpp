@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/physics.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -119,10 +120,41 @@ const char* primitiveName(PrimitiveType type) {
     return "Primitive";
 }
 
+namespace {
+
+// The collider the engine we mimic gives each primitive, sized to its mesh: a cylinder
+// gets a capsule; the plane (10 m, facing up) and the quad (1 m, facing -Z) get meshes.
+void addPrimitiveCollider(SceneObject& object, PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::Sphere:
+            addSphereCollider(object, {.radius = 0.5f});
+            break;
+        case PrimitiveType::Capsule:
+        case PrimitiveType::Cylinder:
+            addCapsuleCollider(object, {.radius = 0.5f, .height = 2});
+            break;
+        case PrimitiveType::Cube:
+            addBoxCollider(object, {.size = {1, 1, 1}});
+            break;
+        case PrimitiveType::Plane:
+            addMeshCollider(object, {.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}},
+                                     .triangles = {0, 1, 2, 0, 2, 3}});
+            break;
+        case PrimitiveType::Quad:
+            addMeshCollider(
+                object, {.vertices = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},
+                         .triangles = {0, 1, 2, 0, 2, 3}});
+            break;
+    }
+}
+
+}  // namespace
+
 SceneObject& createPrimitive(PrimitiveType type) {
     SceneObject& object = SceneObject::create(primitiveName(type));
     object.addComponent<MeshFilter>().mesh = primitiveName(type);
     object.addComponent<MeshRenderer>().setSharedMaterial(&MaterialLibrary::current().defaultMaterial());
+    addPrimitiveCollider(object, type);
     return object;
 }
 

@@ -102,7 +102,9 @@ enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plan
 const char* primitiveName(PrimitiveType type);
 
 // A new active object in the active scene named after the shape ("Sphere"), at the origin,
-// with a MeshFilter naming the shape and a MeshRenderer with the default material.
+// with a MeshFilter naming the shape, a MeshRenderer with the default material, and the
+// matching collider: sphere (radius 0.5 m), capsule for the capsule and the cylinder
+// (radius 0.5 m, height 2 m), box (1 m), mesh for the plane and the quad.
 SceneObject& createPrimitive(PrimitiveType type);
 
 }  // namespace eng

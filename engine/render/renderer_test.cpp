@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -81,17 +82,22 @@ TEST_F(RendererTest, LinePointsAreASceneField) {
     EXPECT_TRUE(type->findField("sharedMaterial"));  // the Renderer's fields come along
 }
 
-TEST_F(RendererTest, PrimitivesHaveTheirMeshAndARenderer) {
+TEST_F(RendererTest, PrimitivesHaveTheirMeshARendererAndTheMatchingCollider) {
     struct Case {
         PrimitiveType type;
         const char* name;
-    } cases[] = {{PrimitiveType::Sphere, "Sphere"},
-                 {PrimitiveType::Capsule, "Capsule"},
-                 {PrimitiveType::Cylinder, "Cylinder"},
-                 {PrimitiveType::Cube, "Cube"}};
+        Collider::Shape collider;
+    } cases[] = {{PrimitiveType::Sphere, "Sphere", Collider::Shape::Sphere},
+                 {PrimitiveType::Capsule, "Capsule", Collider::Shape::Capsule},
+                 {PrimitiveType::Cylinder, "Cylinder", Collider::Shape::Capsule},
+                 {PrimitiveType::Cube, "Cube", Collider::Shape::Box},
+                 {PrimitiveType::Plane, "Plane", Collider::Shape::Mesh}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject& o = createPrimitive(c.type);
+        ASSERT_EQ(o.getComponents<Collider>().size(), 1u);
+        EXPECT_EQ(o.getComponent<Collider>()->shapeKind(), c.collider);
+        EXPECT_FALSE(o.getComponent<Collider>()->isTrigger);
         EXPECT_EQ(o.name(), c.name);
         EXPECT_TRUE(o.activeInHierarchy());
         ASSERT_TRUE(o.getComponent<MeshFilter>());
@@ -101,6 +107,19 @@ TEST_F(RendererTest, PrimitivesHaveTheirMeshAndARenderer) {
         EXPECT_EQ(r->sharedMaterial(), &MaterialLibrary::current().defaultMaterial());
         EXPECT_TRUE(r->isVisible());
     }
+}
+
+TEST_F(RendererTest, PrimitiveCollidersStopRays) {
+    SceneObject& cube = createPrimitive(PrimitiveType::Cube);
+    cube.transform().setPosition(Vec3(0, 0, 5));
+    SceneObject& plane = createPrimitive(PrimitiveType::Plane);
+    plane.transform().setPosition(Vec3(0, -2, 0));
+    Physics::syncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    ASSERT_TRUE(Physics::raycast(Vec3(0), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.distance, 2, 1e-3f);
 }
 
 }  // namespace
