@@ -20,11 +20,12 @@ constexpr int kRoundTripDigits = 9;  // enough for every float
 // The general format switches to the exponent form below 10^-4.
 constexpr int kSmallestFixedExponent = -4;
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view trimXmlSpace(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // "[-]d.ddde±x" with `digits` significant digits, correctly rounded.
@@ -39,20 +40,21 @@ bool readsBackAs(std::string_view text, float value) {
     return result.ec == std::errc() && back == value;
 }
 
-// Rewrites a scientific text in the general format of `digits` digits: trailing zeros
+// Appends a scientific text in the general format of `digits` digits: trailing zeros
 // dropped, fixed notation unless the exponent is below -4 or at least `digits`.
-std::string generalForm(std::string_view sci, int digits) {
-    std::string out;
+void appendGeneralForm(std::string& out, std::string_view sci, int digits) {
     if (sci.front() == '-') {
         out += '-';
         sci.remove_prefix(1);
     }
     const auto e = sci.find('e');
-    std::string mantissa;
+    char mantissa[16];
+    std::size_t length = 0;
     for (char c : sci.substr(0, e)) {
-        if (c != '.') mantissa += c;
+        if (c != '.') mantissa[length++] = c;
     }
-    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    while (length > 1 && mantissa[length - 1] == '0') --length;
+    const std::string_view significant(mantissa, length);
     int exponent = 0;
     std::string_view exponentText = sci.substr(e + 1);
     if (exponentText.front() == '+') exponentText.remove_prefix(1);
@@ -62,42 +64,61 @@ std::string generalForm(std::string_view sci, int digits) {
         if (exponent < 0) {
             out += "0.";
             out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += mantissa;
-            return out;
+            out += significant;
+            return;
         }
         const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
-        if (mantissa.size() <= integerDigits) {
-            out += mantissa;
-            out.append(integerDigits - mantissa.size(), '0');
+        if (length <= integerDigits) {
+            out += significant;
+            out.append(integerDigits - length, '0');
         } else {
-            out.append(mantissa, 0, integerDigits);
+            out += significant.substr(0, integerDigits);
             out += '.';
-            out.append(mantissa, integerDigits);
+            out += significant.substr(integerDigits);
         }
-        return out;
+        return;
     }
-    out += mantissa.front();
-    if (mantissa.size() > 1) {
+    out += significant.front();
+    if (length > 1) {
         out += '.';
-        out.append(mantissa, 1);
+        out += significant.substr(1);
     }
     out += exponent < 0 ? "E-" : "E+";
     const int magnitude = std::abs(exponent);
     if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
-    return out;
+    char buffer[8];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr);
+}
+
+void appendFloat(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+    } else if (value == 0) {
+        out += std::signbit(value) ? "-0" : "0";
+    } else {
+        char buffer[32];
+        const std::string_view text = scientific(value, kShortDigits, buffer);
+        if (readsBackAs(text, value)) {
+            appendGeneralForm(out, text, kShortDigits);
+        } else {
+            appendGeneralForm(out, scientific(value, kRoundTripDigits, buffer), kRoundTripDigits);
+        }
+    }
+}
+
+void appendInt32(std::string& out, std::int32_t value) {
+    char buffer[16];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 }  // namespace
 
 std::string formatFloat(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    if (value == 0) return std::signbit(value) ? "-0" : "0";
-    char buffer[32];
-    std::string_view text = scientific(value, kShortDigits, buffer);
-    if (readsBackAs(text, value)) return generalForm(text, kShortDigits);
-    return generalForm(scientific(value, kRoundTripDigits, buffer), kRoundTripDigits);
+    std::string out;
+    appendFloat(out, value);
+    return out;
 }
 
 bool parseFloat(std::string_view text, float& out) {
@@ -170,8 +191,8 @@ std::string writeRecord(std::string_view rootName, std::span<const RecordFieldSl
         out += field.name;
         out += '>';
         switch (field.kind) {
-            case RecordFieldKind::Int32: out += std::to_string(*static_cast<const std::int32_t*>(field.value)); break;
-            case RecordFieldKind::Float: out += formatFloat(*static_cast<const float*>(field.value)); break;
+            case RecordFieldKind::Int32: appendInt32(out, *static_cast<const std::int32_t*>(field.value)); break;
+            case RecordFieldKind::Float: appendFloat(out, *static_cast<const float*>(field.value)); break;
             case RecordFieldKind::Bool: out += *static_cast<const bool*>(field.value) ? "true" : "false"; break;
         }
         out += "</";
@@ -237,18 +258,24 @@ bool readRecord(std::string_view text, std::string_view rootName, std::span<cons
         return false;
     }
     // As the serializer reads: elements in any order, the first of a name counts, unknown
-    // ones are skipped.
+    // ones are skipped. The declaration order is tried first, as the writer uses it.
     assert(fields.size() <= 64 && "a record of more fields needs a wider `seen`");
+    auto indexOf = [fields](std::string_view name, std::size_t guess) {
+        if (guess < fields.size() && fields[guess].name == name) return guess;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].name == name) return i;
+        }
+        return fields.size();
+    };
     std::uint64_t seen = 0;
+    std::size_t expected = 0;
     for (const pugi::xml_node& element : root.children()) {
         if (element.type() != pugi::node_element) continue;
-        const std::string_view name = element.name();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].name != name || (seen >> i & 1)) continue;
-            seen |= std::uint64_t(1) << i;
-            if (!readField(fields[i], element, error)) return false;
-            break;
-        }
+        const std::size_t i = indexOf(element.name(), expected);
+        if (i == fields.size() || (seen >> i & 1)) continue;
+        seen |= std::uint64_t(1) << i;
+        expected = i + 1;
+        if (!readField(fields[i], element, error)) return false;
     }
     return true;
 }

@@ -127,13 +127,15 @@ TEST(ProfileXml, RoundTripKeepsEveryField) {
 }
 
 TEST(ProfileXml, MissingElementsKeepCreationValuesWhateverTheOrder) {
-    // No `music`, no declaration, fields out of order, an element the record lacks.
+    // No `music`, no declaration, fields out of order, an element the record lacks, an
+    // escaped and a CDATA value, and a second `gold`, which does not count.
     const char* document =
         "<SaveState>\n"
-        "  <sound>0.25</sound>\n"
+        "  <sound>&#48;.25</sound>\n"
         "  <unknownField>12</unknownField>\n"
-        "  <gold>750</gold>\n"
+        "  <gold><![CDATA[750]]></gold>\n"
         "  <isRated>1</isRated>\n"
+        "  <gold>1</gold>\n"
         "</SaveState>";
     std::string error;
     const std::optional<SaveState> s = Helper::Deserialize<SaveState>(document, error);
