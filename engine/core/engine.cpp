@@ -136,6 +136,11 @@ void Engine::runFor(double realSeconds) {
     runFrames(frames);
 }
 
+void Engine::runForRealTimeOnly(double realSeconds) {
+    int frames = static_cast<int>(std::llround(realSeconds * settings_.framesPerSecond));
+    for (int i = 0; i < frames; ++i) frame(1.0 / settings_.framesPerSecond, true);
+}
+
 bool Engine::runUntil(const std::function<bool()>& condition, double timeoutRealSeconds) {
     double deadline = time_.unscaledTime + timeoutRealSeconds;
     while (!condition()) {
