@@ -66,7 +66,8 @@ void BM_ProfileSave(benchmark::State& state) {
         }
         std::sort(samples.begin(), samples.end());
         auto micros = [&](double fraction) {
-            const auto index = std::min(samples.size() - 1, static_cast<std::size_t>(fraction * samples.size()));
+            const auto index =
+                std::min(samples.size() - 1, static_cast<std::size_t>(fraction * samples.size()));
             return std::chrono::duration<double, std::micro>(samples[index]).count();
         };
         state.counters["median_us"] = micros(0.5);

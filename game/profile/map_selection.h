@@ -14,10 +14,10 @@ class MapManager : public eng::Component {
 public:
     // 0 until a mission button of the mode sets it; a number keeps its value when another
     // mode is chosen.
-    static inline std::int32_t Mission_number_DeadZone = 0;    // mode 0
-    static inline std::int32_t mission_number_CityofDeath = 0; // mode 1
-    static inline std::int32_t mission_number_waves = 0;       // mode 2
-    static inline std::int32_t death_match = 0;                // mode 3
+    static inline std::int32_t Mission_number_DeadZone = 0;     // mode 0
+    static inline std::int32_t mission_number_CityofDeath = 0;  // mode 1
+    static inline std::int32_t mission_number_waves = 0;        // mode 2
+    static inline std::int32_t death_match = 0;                 // mode 3
 
     // Bound to the mission buttons; `level` counts from 1.
     void LOad_level(int level);

@@ -51,11 +51,19 @@ std::string get(StringKey key);
 bool set(StringKey key, std::string_view value);
 
 bool has(std::string_view keyText);
-inline bool has(IntKey key) { return has(key.text); }
-inline bool has(StringKey key) { return has(key.text); }
+inline bool has(IntKey key) {
+    return has(key.text);
+}
+inline bool has(StringKey key) {
+    return has(key.text);
+}
 bool remove(std::string_view keyText);
-inline bool remove(IntKey key) { return remove(key.text); }
-inline bool remove(StringKey key) { return remove(key.text); }
+inline bool remove(IntKey key) {
+    return remove(key.text);
+}
+inline bool remove(StringKey key) {
+    return remove(key.text);
+}
 
 // Syncs the store to storage (slow; only where the game asks for it).
 bool flush();

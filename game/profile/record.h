@@ -45,9 +45,12 @@ struct RecordFieldSlot {
 
 template <class V>
 constexpr RecordFieldKind recordFieldKindOf() {
-    if constexpr (std::is_same_v<V, std::int32_t>) return RecordFieldKind::Int32;
-    else if constexpr (std::is_same_v<V, float>) return RecordFieldKind::Float;
-    else return RecordFieldKind::Bool;
+    if constexpr (std::is_same_v<V, std::int32_t>)
+        return RecordFieldKind::Int32;
+    else if constexpr (std::is_same_v<V, float>)
+        return RecordFieldKind::Float;
+    else
+        return RecordFieldKind::Bool;
 }
 
 // The fields of `record`, in declaration order.

@@ -11,7 +11,9 @@
 namespace game {
 namespace {
 
-std::int32_t weaponBit(int index) { return static_cast<std::int32_t>(std::uint32_t(1) << (index & 31)); }
+std::int32_t weaponBit(int index) {
+    return static_cast<std::int32_t>(std::uint32_t(1) << (index & 31));
+}
 
 }  // namespace
 
@@ -36,14 +38,16 @@ void SaveManager::Load() {
     // The original left the store without a record here; a fresh profile keeps the game
     // playable, and the text is set aside rather than overwritten by the next Save.
     Prefs::set(Prefs::saveUnreadable, stored);
-    eng::Log::error("SaveManager: the profile stored under preference key \"" + std::string(Prefs::save.text) +
-                    "\" cannot be read (" + error + "); it is kept under \"" +
+    eng::Log::error("SaveManager: the profile stored under preference key \"" +
+                    std::string(Prefs::save.text) + "\" cannot be read (" + error + "); it is kept under \"" +
                     std::string(Prefs::saveUnreadable.text) + "\" and a fresh profile is used");
     state = SaveState{};
     Save();
 }
 
-void SaveManager::Save() { Prefs::set(Prefs::save, Helper::Serialize(state)); }
+void SaveManager::Save() {
+    Prefs::set(Prefs::save, Helper::Serialize(state));
+}
 
 bool SaveManager::BuyWeapon(int index, int cost) {
     if (state.gold < cost) return false;
@@ -53,9 +57,13 @@ bool SaveManager::BuyWeapon(int index, int cost) {
     return true;
 }
 
-void SaveManager::UnlockWeapon(int index) { state.weaponOwned |= weaponBit(index); }
+void SaveManager::UnlockWeapon(int index) {
+    state.weaponOwned |= weaponBit(index);
+}
 
-bool SaveManager::isWeaponOwned(int index) { return (state.weaponOwned & weaponBit(index)) != 0; }
+bool SaveManager::isWeaponOwned(int index) {
+    return (state.weaponOwned & weaponBit(index)) != 0;
+}
 
 bool SaveManager::PlayMode(int /*index*/, int cost) {
     if (state.gold < cost) {
@@ -68,7 +76,9 @@ bool SaveManager::PlayMode(int /*index*/, int cost) {
     return true;
 }
 
-void SaveManager::ResetSave() { Prefs::remove(Prefs::save); }
+void SaveManager::ResetSave() {
+    Prefs::remove(Prefs::save);
+}
 
 void SaveManager::reflect(eng::Reflection<SaveManager>& r) {
     r.field("AutoShootEnabled", &SaveManager::AutoShootEnabled)

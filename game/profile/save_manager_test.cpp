@@ -100,7 +100,8 @@ TEST_F(SaveManagerTest, WeaponBitIsTheIndexModulo32) {
         int index;
         int bits;
     };
-    for (const Case c : {Case{0, 1}, Case{2, 4}, Case{33, 2}, Case{31, INT_MIN}, Case{64, 1}, Case{-1, INT_MIN}}) {
+    for (const Case c :
+         {Case{0, 1}, Case{2, 4}, Case{33, 2}, Case{31, INT_MIN}, Case{64, 1}, Case{-1, INT_MIN}}) {
         SaveManager& store = startStore();
         store.state = SaveState{};
         store.UnlockWeapon(c.index);

@@ -16,28 +16,62 @@ void SoundManager::awake() {
     gameObject().dontDestroyOnLoad();
 }
 
-void SoundManager::start() { _audio = getComponent<eng::AudioSource>(); }
+void SoundManager::start() {
+    _audio = getComponent<eng::AudioSource>();
+}
 
 void SoundManager::playCue(const eng::AudioClip* clip) {
     if (_audio) _audio->playOneShot(clip);
 }
 
-void SoundManager::PlayButtonSound() { playCue(buttonClick); }
-void SoundManager::ApprovedToFireSound() { playCue(ApprovedToFire); }
-void SoundManager::RevivePanelSound() { playCue(ReviveSound); }
-void SoundManager::HeadShotSound() { playCue(headShot); }
-void SoundManager::enemyDownSound() { playCue(enemyDown); }
-void SoundManager::doubleKillSound() { playCue(doubleKill); }
-void SoundManager::trippleKillSound() { playCue(trippleKill); }
-void SoundManager::GameCompleteSound() { playCue(GameComplete); }
-void SoundManager::GameOverSound() { playCue(GameOver); }
-void SoundManager::DailyrewardClaimSound() { playCue(DailyrewardClaim); }
-void SoundManager::PowersCollectingSound() { playCue(CollectingPowers); }
-void SoundManager::PlayFireSound() { playCue(fireShot); }
-void SoundManager::EngageToFireSound() { playCue(EngageToFire); }
-void SoundManager::MaleHelpSound() { playCue(MaleHelp); }
-void SoundManager::FemaleHelpSound() { playCue(Femalehelp); }
-void SoundManager::TimerBombSound() { playCue(TimerBomb); }
+void SoundManager::PlayButtonSound() {
+    playCue(buttonClick);
+}
+void SoundManager::ApprovedToFireSound() {
+    playCue(ApprovedToFire);
+}
+void SoundManager::RevivePanelSound() {
+    playCue(ReviveSound);
+}
+void SoundManager::HeadShotSound() {
+    playCue(headShot);
+}
+void SoundManager::enemyDownSound() {
+    playCue(enemyDown);
+}
+void SoundManager::doubleKillSound() {
+    playCue(doubleKill);
+}
+void SoundManager::trippleKillSound() {
+    playCue(trippleKill);
+}
+void SoundManager::GameCompleteSound() {
+    playCue(GameComplete);
+}
+void SoundManager::GameOverSound() {
+    playCue(GameOver);
+}
+void SoundManager::DailyrewardClaimSound() {
+    playCue(DailyrewardClaim);
+}
+void SoundManager::PowersCollectingSound() {
+    playCue(CollectingPowers);
+}
+void SoundManager::PlayFireSound() {
+    playCue(fireShot);
+}
+void SoundManager::EngageToFireSound() {
+    playCue(EngageToFire);
+}
+void SoundManager::MaleHelpSound() {
+    playCue(MaleHelp);
+}
+void SoundManager::FemaleHelpSound() {
+    playCue(Femalehelp);
+}
+void SoundManager::TimerBombSound() {
+    playCue(TimerBomb);
+}
 
 void SoundManager::StopAudio() {
     if (_audio) _audio->stop();

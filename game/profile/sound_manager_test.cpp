@@ -40,7 +40,8 @@ protected:
 
 TEST_F(SoundManagerTest, ASecondManagerInALoadedSceneDestroysItselfAndCuesStayWithTheFirst) {
     SoundManager& first = makeManager(eng::SceneObject::create("SoundManager"));
-    engine.scenes().registerScene("Next", [](eng::Scene& scene) { makeManager(scene.createObject("SoundManager")); });
+    engine.scenes().registerScene("Next",
+                                  [](eng::Scene& scene) { makeManager(scene.createObject("SoundManager")); });
     engine.frame();
     ASSERT_TRUE(engine.scenes().loadScene("Next"));
     engine.runFrames(2);
@@ -71,7 +72,7 @@ TEST_F(SoundManagerTest, CuesBeforeTheFirstFrameOrWithoutAClipAreSilent) {
     SoundManager& manager = makeManager(eng::SceneObject::create("SoundManager"));
     manager.PlayButtonSound();  // _audio is fetched on the first frame
     engine.frame();
-    manager.TimerBombSound();   // no clip set
+    manager.TimerBombSound();  // no clip set
     EXPECT_EQ(AudioMixer::instance().history().size(), 0u);
 }
 

@@ -15,12 +15,14 @@ namespace {
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="utf-16"?>)";
 constexpr std::string_view kNamespaces =
     R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
-constexpr int kShortDigits = 7;  // a float's general format
+constexpr int kShortDigits = 7;      // a float's general format
 constexpr int kRoundTripDigits = 9;  // enough for every float
 // The general format switches to the exponent form below 10^-4.
 constexpr int kSmallestFixedExponent = -4;
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimXmlSpace(std::string_view text) {
     while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
@@ -30,7 +32,8 @@ std::string_view trimXmlSpace(std::string_view text) {
 
 // "[-]d.ddde±x" with `digits` significant digits, correctly rounded.
 std::string_view scientific(float value, int digits, char (&buffer)[32]) {
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
     return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
 }
 
@@ -138,7 +141,8 @@ bool parseFloat(std::string_view text, float& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     // from_chars would also take "inf", "nan" and friends, which the reader must refuse.
     const std::string_view unsigned_ = !text.empty() && text.front() == '-' ? text.substr(1) : text;
-    if (unsigned_.empty() || !(std::isdigit(static_cast<unsigned char>(unsigned_.front())) || unsigned_.front() == '.')) {
+    if (unsigned_.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(unsigned_.front())) || unsigned_.front() == '.')) {
         return false;
     }
     float value = 0;
@@ -191,9 +195,15 @@ std::string writeRecord(std::string_view rootName, std::span<const RecordFieldSl
         out += field.name;
         out += '>';
         switch (field.kind) {
-            case RecordFieldKind::Int32: appendInt32(out, *static_cast<const std::int32_t*>(field.value)); break;
-            case RecordFieldKind::Float: appendFloat(out, *static_cast<const float*>(field.value)); break;
-            case RecordFieldKind::Bool: out += *static_cast<const bool*>(field.value) ? "true" : "false"; break;
+            case RecordFieldKind::Int32:
+                appendInt32(out, *static_cast<const std::int32_t*>(field.value));
+                break;
+            case RecordFieldKind::Float:
+                appendFloat(out, *static_cast<const float*>(field.value));
+                break;
+            case RecordFieldKind::Bool:
+                out += *static_cast<const bool*>(field.value) ? "true" : "false";
+                break;
         }
         out += "</";
         out += field.name;
@@ -209,18 +219,24 @@ namespace {
 
 const char* kindName(RecordFieldKind kind) {
     switch (kind) {
-        case RecordFieldKind::Int32: return "a 32-bit integer";
-        case RecordFieldKind::Float: return "a float";
-        case RecordFieldKind::Bool: return "a boolean";
+        case RecordFieldKind::Int32:
+            return "a 32-bit integer";
+        case RecordFieldKind::Float:
+            return "a float";
+        case RecordFieldKind::Bool:
+            return "a boolean";
     }
     return "";
 }
 
 bool readValue(const RecordFieldSlot& field, std::string_view text) {
     switch (field.kind) {
-        case RecordFieldKind::Int32: return parseInt32(text, *static_cast<std::int32_t*>(field.value));
-        case RecordFieldKind::Float: return parseFloat(text, *static_cast<float*>(field.value));
-        case RecordFieldKind::Bool: return parseBool(text, *static_cast<bool*>(field.value));
+        case RecordFieldKind::Int32:
+            return parseInt32(text, *static_cast<std::int32_t*>(field.value));
+        case RecordFieldKind::Float:
+            return parseFloat(text, *static_cast<float*>(field.value));
+        case RecordFieldKind::Bool:
+            return parseBool(text, *static_cast<bool*>(field.value));
     }
     return false;
 }
@@ -232,7 +248,8 @@ bool readField(const RecordFieldSlot& field, const pugi::xml_node& element, std:
     }
     const std::string_view text = element.text().get();
     if (readValue(field, text)) return true;
-    error = "element '" + std::string(field.name) + "': '" + std::string(text) + "' is not " + kindName(field.kind);
+    error = "element '" + std::string(field.name) + "': '" + std::string(text) + "' is not " +
+            kindName(field.kind);
     return false;
 }
 

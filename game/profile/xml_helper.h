@@ -48,7 +48,8 @@ public:
     template <Record T>
     static std::optional<T> Deserialize(std::string_view toDeserialize, std::string& error) {
         T record{};
-        if (!xmltext::readRecord(toDeserialize, T::kRecordName, recordSlots(record), error)) return std::nullopt;
+        if (!xmltext::readRecord(toDeserialize, T::kRecordName, recordSlots(record), error))
+            return std::nullopt;
         return record;
     }
     template <Record T>

@@ -33,10 +33,13 @@ constexpr const char* kFreshProfile =
 
 // Same bits, so that NaN equals NaN and -0 differs from 0.
 bool sameFloat(float a, float b) {
-    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-TEST(ProfileXml, FreshProfileIsWrittenByteForByte) { EXPECT_EQ(Helper::Serialize(SaveState{}), kFreshProfile); }
+TEST(ProfileXml, FreshProfileIsWrittenByteForByte) {
+    EXPECT_EQ(Helper::Serialize(SaveState{}), kFreshProfile);
+}
 
 struct FloatCase {
     float value;
@@ -61,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{1.0f / 3, "0.333333343"}, FloatCase{12345678, "12345678"},
                     FloatCase{3.40282347e38f, "3.40282347E+38"}, FloatCase{1.17549435e-38f, "1.17549435E-38"},
                     // Where the fixed form ends on either side.
-                    FloatCase{0.0001f, "0.0001"}, FloatCase{0.00012345f, "0.00012345"}, FloatCase{1e-5f, "1E-05"},
-                    FloatCase{-1.5e-7f, "-1.5E-07"}, FloatCase{9999999, "9999999"}, FloatCase{1e7f, "1E+07"},
-                    FloatCase{1.5e7f, "1.5E+07"}, FloatCase{123456792, "123456792"},
+                    FloatCase{0.0001f, "0.0001"}, FloatCase{0.00012345f, "0.00012345"},
+                    FloatCase{1e-5f, "1E-05"}, FloatCase{-1.5e-7f, "-1.5E-07"}, FloatCase{9999999, "9999999"},
+                    FloatCase{1e7f, "1E+07"}, FloatCase{1.5e7f, "1.5E+07"}, FloatCase{123456792, "123456792"},
                     FloatCase{std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
                     FloatCase{kInf, "INF"}, FloatCase{-kInf, "-INF"},
                     FloatCase{std::numeric_limits<float>::quiet_NaN(), "NaN"}));
@@ -75,7 +78,7 @@ TEST(ProfileXml, ReaderTakesOtherSpellingsAndRefusesNonNumbers) {
         float value;
     };
     const Case cases[] = {
-        {" 1.5\n", true, 1.5f}, {"+2", true, 2},      {"1e3", true, 1000}, {".5", true, 0.5f},
+        {" 1.5\n", true, 1.5f},   {"+2", true, 2},    {"1e3", true, 1000}, {".5", true, 0.5f},
         {"-1E-05", true, -1e-5f}, {"", false, 0},     {"abc", false, 0},   {"inf", false, 0},
         {"Infinity", false, 0},   {"1.5x", false, 0}, {"1,5", false, 0},   {"--1", false, 0},
     };
