@@ -229,8 +229,8 @@ void TweenSystem::step(float scaledDelta, float realDelta) {
     stepping_ = false;
 }
 
-void TweenSystem::readInput() {
-    step(Time::deltaTime(), Time::unscaledDeltaTime());
+void TweenSystem::afterUpdate(float scaledDelta) {
+    step(scaledDelta, Time::unscaledDeltaTime());
 }
 
 }  // namespace eng

@@ -3,9 +3,9 @@
 //     Tween::scale(panel.transform(), Vec3(0), 0.1f).setEase(Ease::InOutQuad).setOnComplete(f);
 // Not a general animation system: no rotations, colours, sequences or yoyo.
 //
-// Timing: TweenSystem advances every tween once per frame, right after time advances (the
-// engine's input step), by the scaled frame delta (or the real one with
-// setIgnoreTimeScale), so at a time scale of 0 tweens stand still. The start value is taken
+// Timing: TweenSystem advances every tween once per frame, right after the frame's updates,
+// by the scaled frame delta (or the real one with setIgnoreTimeScale), so at a time scale
+// of 0 tweens stand still; a tween started during an update moves that same frame. The start value is taken
 // when the tween first moves (after its delay). At its duration a tween sets exactly its
 // end value, ends, then calls its callback. Tweens on one transform run side by side; the
 // one advanced last wins. A tween whose transform is destroyed ends without its callback.
@@ -77,7 +77,7 @@ public:
 
     // Advances every tween: scaled and real seconds of this frame.
     void step(float scaledDelta, float realDelta);
-    void readInput() override;
+    void afterUpdate(float scaledDelta) override;
 
 private:
     friend class TweenHandle;
