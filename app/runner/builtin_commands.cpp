@@ -52,12 +52,12 @@ const CommandRegistrar kRun("run", "run SECONDS", "advance the game by SECONDS o
                             });
 
 const CommandRegistrar kRunReal("run-real", "run-real SECONDS",
-                                "run frames for SECONDS of real time (scaled time moves by the time scale)",
+                                "advance real time only, as while the game is paused",
                                 [](const Args& args, const ParseContext&) -> Step {
                                     args.expectCount(1, "run-real SECONDS");
                                     double seconds = parseSeconds(args[0]);
                                     return [seconds](Session& s) {
-                                        s.engine().runFor(seconds);
+                                        s.engine().runForRealTimeOnly(seconds);
                                         return StepResult::done();
                                     };
                                 });
