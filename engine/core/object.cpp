@@ -11,9 +11,10 @@ struct SlotTable {
     std::vector<std::uint32_t> freeSlots;
 };
 
+// Never destroyed: objects held by other statics may go after it at exit.
 SlotTable& table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable;
+    return *t;
 }
 
 }  // namespace
