@@ -32,7 +32,9 @@ std::vector<Token> tokenize(std::string_view line) {
                     closed = true;
                     break;
                 }
+                // \" \\ and \n: texts that hold quotes or several lines (a stored document).
                 if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+                else if (c == '\\' && i < line.size() && line[i] == 'n') c = '\n', ++i;
                 token.text += c;
             }
             if (!closed) throw ScriptError("unclosed quote");

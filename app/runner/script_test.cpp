@@ -19,6 +19,8 @@ TEST(Tokenize, SplitsAtBlanksKeepsQuotedBlanksAndStopsAtComments) {
     EXPECT_EQ(words(R"(set /A T.f {"k":"a b"})"),
               (std::vector<std::string>{"set", "/A", "T.f", R"({"k":"a b"})"}));
     EXPECT_EQ(words("log \"#not a comment\""), (std::vector<std::string>{"log", "#not a comment"}));
+    EXPECT_EQ(words(R"(pref string save == "a\nb")"),
+              (std::vector<std::string>{"pref", "string", "save", "==", "a\nb"}));
     EXPECT_TRUE(words("# only a comment").empty());
 }
 

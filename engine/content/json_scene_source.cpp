@@ -1,5 +1,7 @@
 #include "engine/content/json_scene_source.h"
 
+#include "engine/audio/audio.h"
+
 #include <algorithm>
 #include <cassert>
 #include <optional>
@@ -60,6 +62,10 @@ JsonSceneSource* JsonSceneSource::installed() {
 }
 
 std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
+    // Scene files name clips, so the clip table must be read before the first scene.
+    const std::filesystem::path clips = engine.settings().contentFolder / "assets" / "audio.json";
+    std::string error;
+    if (std::filesystem::exists(clips) && !AudioClipTable::current().loadFile(clips, error)) Log::error(error);
     auto source = std::make_unique<JsonSceneSource>(engine.settings().contentFolder);
     engine.scenes().setSource(source.get());
     source->installedInto_ = &engine;
