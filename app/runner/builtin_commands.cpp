@@ -9,6 +9,7 @@
 #include "app/runner/script.h"
 #include "engine/content/json_scene_source.h"
 #include "engine/core/scene_manager.h"
+#include "engine/services/services.h"
 
 namespace app {
 namespace {
@@ -263,6 +264,8 @@ const CommandRegistrar kFocus("focus", "focus gained|lost",
                                       } else {
                                           engine.sendApplicationFocus(false);
                                           engine.sendApplicationPause(true);
+                                          // A paused app may be killed: what was stored reaches storage.
+                                          eng::Services::current().prefs().flush();
                                       }
                                       return StepResult::done();
                                   };
