@@ -88,7 +88,7 @@ void Engine::runPhysicsSteps() {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
         lifecycle_.runFixedUpdates();
-        for (EngineSystem* s : systems_) s->physicsStep(t.fixedDeltaTime);
+        forEachSystem([&](EngineSystem& s) { s.physicsStep(t.fixedDeltaTime); });
         routines_.resumeAfterPhysicsStep();
         t.inFixedStep = false;
         t.deltaTime = frameDelta;
@@ -96,7 +96,7 @@ void Engine::runPhysicsSteps() {
 }
 
 void Engine::readInput() {
-    for (EngineSystem* s : systems_) s->readInput();
+    forEachSystem([&](EngineSystem& s) { s.readInput(); });
 }
 
 void Engine::startAndUpdate() {
@@ -105,7 +105,7 @@ void Engine::startAndUpdate() {
 }
 
 void Engine::afterUpdate() {
-    for (EngineSystem* s : systems_) s->afterUpdate(time_.deltaTime);
+    forEachSystem([&](EngineSystem& s) { s.afterUpdate(time_.deltaTime); });
 }
 
 void Engine::resumeInvocationsAndRoutines() {
@@ -119,7 +119,7 @@ void Engine::lateUpdate() { lifecycle_.runLateUpdates(); }
 void Engine::dispatchMainThread() { dispatcher_.drain(); }
 
 void Engine::present() {
-    for (EngineSystem* s : systems_) s->present();
+    forEachSystem([&](EngineSystem& s) { s.present(); });
 }
 
 void Engine::endOfFrame() {

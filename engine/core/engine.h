@@ -73,6 +73,11 @@ public:
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
     const std::vector<EngineSystem*>& systems() const { return systems_; }
+    // Calls f on each system; a system made by one of the calls joins this same round.
+    template <class F>
+    void forEachSystem(F&& f) {
+        for (std::size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    }
     // The engine's own instance of a system, made on first use and kept until the engine
     // goes (after every object has been destroyed): physics, navigation, audio, input.
     template <class T>

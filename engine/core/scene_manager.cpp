@@ -109,12 +109,12 @@ bool SceneManager::loadSceneNow(const std::string& name) {
 }
 
 void SceneManager::switchTo(std::unique_ptr<Scene> scene) {
-    for (EngineSystem* s : engine_.systems()) s->sceneUnloading(*active_);
+    engine_.forEachSystem([&](EngineSystem& s) { s.sceneUnloading(*active_); });
     engine_.lifecycle().destroyAll(*active_);
     active_ = std::move(scene);
     engine_.markLevelLoaded();
     engine_.lifecycle().makeLive(*active_);
-    for (EngineSystem* s : engine_.systems()) s->sceneLoaded(*active_);
+    engine_.forEachSystem([&](EngineSystem& s) { s.sceneLoaded(*active_); });
     for (auto& hook : loadedHooks_) hook(*active_);
 }
 
