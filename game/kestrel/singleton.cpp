@@ -1,0 +1,9 @@
+#include "game/kestrel/singleton.h"
+
+#include "engine/core/reflection.h"
+
+namespace Kestrel {
+
+ENGINE_COMPONENT(ROL);
+
+}  // namespace Kestrel
