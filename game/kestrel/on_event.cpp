@@ -1,0 +1,7 @@
+#include "game/kestrel/on_event.h"
+
+namespace Kestrel {
+
+ENGINE_COMPONENT(OnEvent);
+
+}  // namespace Kestrel
