@@ -1,8 +1,10 @@
 #include "engine/anim/animator_controller.h"
 
 #include <cassert>
-#include <fstream>
+#include <optional>
 #include <utility>
+
+#include "engine/content/asset_file.h"
 
 namespace eng {
 namespace {
@@ -436,21 +438,9 @@ const AnimatorController* AnimatorControllerLibrary::find(std::string_view name,
             return nullptr;
         }
     }
-    std::filesystem::path file =
-        Engine::current().settings().contentFolder / "animators" / (std::string(name) + ".json");
-    const AnimatorController* loaded = nullptr;
-    std::ifstream in(file);
-    if (!in) {
-        error =
-            "no animator controller is named '" + std::string(name) + "' (looked for " + file.string() + ")";
-    } else {
-        Json doc = Json::parse(in, nullptr, false);
-        if (doc.is_discarded()) {
-            error = file.string() + ": not valid JSON";
-        } else {
-            loaded = loadJson(std::string(name), doc, file.string(), error);
-        }
-    }
+    std::string shown;
+    std::optional<Json> doc = readNamedAsset("animators", "animator controller", name, shown, error);
+    const AnimatorController* loaded = doc ? loadJson(std::string(name), *doc, shown, error) : nullptr;
     if (!loaded) failed_.emplace_back(std::string(name), error);
     return loaded;
 }

@@ -1,6 +1,8 @@
 #include "engine/render/material.h"
 
-#include <fstream>
+#include <optional>
+
+#include "engine/content/asset_file.h"
 
 namespace eng {
 namespace {
@@ -235,20 +237,9 @@ Material* MaterialLibrary::find(std::string_view name, std::string& error) {
             return nullptr;
         }
     }
-    std::filesystem::path file =
-        Engine::current().settings().contentFolder / "materials" / (std::string(name) + ".json");
-    Material* loaded = nullptr;
-    std::ifstream in(file);
-    if (!in) {
-        error = "no material is named '" + std::string(name) + "' (looked for " + file.string() + ")";
-    } else {
-        Json doc = Json::parse(in, nullptr, false);
-        if (doc.is_discarded()) {
-            error = file.string() + ": not valid JSON";
-        } else {
-            loaded = loadJson(std::string(name), doc, file.string(), error);
-        }
-    }
+    std::string shown;
+    std::optional<Json> doc = readNamedAsset("materials", "material", name, shown, error);
+    Material* loaded = doc ? loadJson(std::string(name), *doc, shown, error) : nullptr;
     if (!loaded) failed_.emplace_back(std::string(name), error);
     return loaded;
 }
