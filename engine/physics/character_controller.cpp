@@ -17,7 +17,7 @@ namespace {
 constexpr float kGap = 0.005f;  // metres kept between the capsule and what it touches
 constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 4;
-constexpr float kProbeInset = 0.02f;   // metres in from a ledge's edge
+constexpr float kProbeInset = 0.02f;   // metres past a contact, away from the capsule's axis
 constexpr float kProbeHeight = 0.05f;
 const btVector3 kUpBt(0, 1, 0);
 
@@ -116,6 +116,10 @@ public:
         : w_(w), cc_(cc), self_(self), shape_(static_cast<btConvexShape*>(self.shape.get())),
           cosSlope_(std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * math::kDegToRad)) {}
 
+    void setStart(const btVector3& centre) {
+        feetAtStart_ = centre.dot(kUpBt) - std::max(cc_.height, 2 * cc_.radius) * 0.5f;
+    }
+
     btVector3 recover(btVector3 pos) {
         for (int i = 0; i < kRecoverIterations; ++i) {
             place(pos);
@@ -191,6 +195,8 @@ public:
         btTransform t(btQuaternion::getIdentity(), pos);
         self_.object->setWorldTransform(t);
         self_.lastPlacement = t;
+        self_.placedOrigin = toVec(pos);
+        self_.placedRotation = Quat(1, 0, 0, 0);
         w_.world.updateSingleAabb(self_.object.get());
     }
 
@@ -214,13 +220,17 @@ private:
     }
 
     // Ground to stand on: a walkable surface, or the edge of one (the rounded bottom meets
-    // a ledge's edge at a slant, but the top beside the edge is flat).
+    // a ledge's edge at a slant, but the top beyond the edge is flat). So a character walking
+    // off a ledge stays on its edge until its axis is a radius past it, then steps down.
     bool standable(const SweepHit& h, const btVector3& pos) {
         if (walkable(h.normal)) return true;
-        btVector3 inward = pos - h.point;
-        inward -= kUpBt * inward.dot(kUpBt);
-        if (inward.length2() < 1e-10f) return false;
-        btVector3 from = h.point + inward.normalized() * kProbeInset + kUpBt * kProbeHeight;
+        // An edge higher than a step above where the move began is a wall's top, not ground.
+        if (h.point.dot(kUpBt) > feetAtStart_ + cc_.stepOffset + kGap) return false;
+        // The flat top of a ledge lies beyond the contact, seen from the capsule's axis.
+        btVector3 outward = h.point - pos;
+        outward -= kUpBt * outward.dot(kUpBt);
+        if (outward.length2() < 1e-10f) return false;
+        btVector3 from = h.point + outward.normalized() * kProbeInset + kUpBt * kProbeHeight;
         btVector3 to = from - kUpBt * (2 * kProbeHeight);
         GroundProbe probe(w_, self_);
         w_.world.rayTest(from, to, probe);
@@ -263,6 +273,7 @@ private:
     ColliderState& self_;
     btConvexShape* shape_;
     float cosSlope_;
+    float feetAtStart_ = 0;
 };
 
 }  // namespace
@@ -284,6 +295,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     btVector3 start = toBt(t.position() + offset);
     Mover mover(w, *this, *self);
     btVector3 from = mover.recover(start);
+    mover.setStart(from);
     btVector3 motionBt = toBt(motion);
     bool wasGrounded = isGrounded();
     std::uint8_t flags = 0;

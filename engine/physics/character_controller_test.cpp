@@ -86,7 +86,8 @@ TEST_P(StepTest, StepsOntoLedgesUpToStepOffset) {
         EXPECT_GT(cc.transform().position().z, 2.5f);
     } else {
         EXPECT_NEAR(feet(cc), 0, 0.01f);
-        EXPECT_NEAR(cc.transform().position().z, 2 - 0.4f, 0.02f);
+        // Against the face, or a few centimetres back where the raised capsule slid off its edge.
+        EXPECT_NEAR(cc.transform().position().z, 2 - 0.4f, 0.05f);
     }
     EXPECT_TRUE(cc.isGrounded());
 }

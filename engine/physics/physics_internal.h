@@ -57,6 +57,8 @@ struct ColliderState {
     BodyState* body = nullptr;
     int childIndex = -1;  // in the body's compound, for solid colliders on a body
     btTransform lastPlacement;  // world (standalone) or in the body's frame (child)
+    Vec3 placedOrigin{0, 0, 0};  // what lastPlacement was made from, to skip unmoved ones cheaply
+    Quat placedRotation{1, 0, 0, 0};
     int ignoredPairs = 0;
     std::size_t slot = 0;  // index in WorldImpl::colliders
 };
@@ -113,6 +115,30 @@ struct QueryHit {
     btVector3 normal{0, 0, 0};
 };
 
+// Rays look for static colliders in a uniform grid, built when the set of static colliders
+// or their placement changes, and test everything that moves (bodies, characters, triggers
+// on bodies) one by one: Bullet's broadphase tree costs several times more per ray.
+struct RayIndex {
+    struct Item {
+        btVector3 lo, hi;  // the broadphase bounds when built
+        btCollisionObject* object = nullptr;
+        std::uint32_t stamp = 0;
+    };
+    std::vector<Item> items;
+    std::vector<std::uint32_t> cellStart;  // cells + 1 offsets into cellItems
+    std::vector<std::uint32_t> cellItems;
+    std::vector<btCollisionObject*> movers;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    float cell = 1;
+    int counts[3] = {0, 0, 0};
+    std::uint32_t stamp = 0;
+    bool dirty = true;
+
+    void build(const std::vector<std::unique_ptr<ColliderState>>& colliders,
+               const std::vector<std::unique_ptr<BodyState>>& bodies);
+    int cellIndex(int x, int y, int z) const { return (z * counts[1] + y) * counts[0] + x; }
+};
+
 class FilteringDispatcher final : public btCollisionDispatcher {
 public:
     FilteringDispatcher(btCollisionConfiguration* config, WorldImpl& world)
@@ -159,6 +185,7 @@ struct WorldImpl {
     std::vector<Ref<Component>> receivers;
 
     std::vector<QueryHit> queryHits;
+    RayIndex rayIndex;
     std::vector<ColliderState*> overlapScratch;
     btSphereShape querySphere{0.5f};
     btCollisionObject querySphereObject;

@@ -69,8 +69,15 @@ int depthOf(const Transform& t) {
     return depth;
 }
 
-bool sameTransform(const btTransform& a, const btTransform& b) {
-    return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+// Placements within a body are products of transforms, noisy in the last bits: only a real
+// change should wake the body and recompute its mass.
+bool nearlySameTransform(const btTransform& a, const btTransform& b) {
+    constexpr btScalar kEpsilon = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kEpsilon * kEpsilon) return false;
+    for (int i = 0; i < 3; ++i) {
+        if ((a.getBasis()[i] - b.getBasis()[i]).length2() > kEpsilon * kEpsilon) return false;
+    }
+    return true;
 }
 
 btScalar volumeOf(const btCollisionShape& shape) {
@@ -120,16 +127,35 @@ ShapeKey keyOf(const Collider& c) {
 }
 
 // Where the shape sits in the world: its object's placement moved by the scaled centre.
-btTransform worldPlacement(const Collider& c) {
+void worldPlacement(const Collider& c, Vec3& origin, Quat& rotation) {
     const Transform& t = c.transform();
+    rotation = t.rotation();
     if (c.shapeKind() == Collider::Shape::Character) {
-        return btTransform(btQuaternion::getIdentity(), toBt(t.position() + t.rotation() * c.center));
+        origin = t.position() + rotation * c.center;
+        rotation = Quat(1, 0, 0, 0);  // always upright
+    } else {
+        origin = c.shapeKind() == Collider::Shape::Mesh ? t.position() : t.transformPoint(c.center);
     }
-    Vec3 origin = c.shapeKind() == Collider::Shape::Mesh ? t.position() : t.transformPoint(c.center);
-    return toBt(origin, t.rotation());
+}
+
+btTransform worldPlacement(const Collider& c) {
+    Vec3 origin;
+    Quat rotation;
+    worldPlacement(c, origin, rotation);
+    return toBt(origin, rotation);
 }
 
 btTransform objectPlacement(const Transform& t) { return toBt(t.position(), t.rotation()); }
+
+// A solid collider's placement in its body's object frame (unscaled).
+btTransform placementInBody(const Collider& c, const BodyState& body) {
+    const Transform& bodyTransform = body.rigidbody->transform();
+    if (&c.transform() == &bodyTransform) {
+        Vec3 offset = c.shapeKind() == Collider::Shape::Mesh ? Vec3(0) : c.center * bodyTransform.lossyScale();
+        return btTransform(btQuaternion::getIdentity(), toBt(offset));
+    }
+    return objectPlacement(bodyTransform).inverse() * worldPlacement(c);
+}
 
 }  // namespace
 
@@ -327,17 +353,22 @@ void WorldImpl::addStandalone(ColliderState& s) {
     int flags = s.kind == Kind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
     if (s.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    if (s.kind != Kind::Static) o.setActivationState(DISABLE_DEACTIVATION);
-    s.lastPlacement = worldPlacement(*s.collider);
+    // Static objects sleep, as Bullet's own static bodies do: nothing refreshes their bounds
+    // each step, and sleeping pairs of them are never tested.
+    o.setActivationState(s.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    worldPlacement(*s.collider, s.placedOrigin, s.placedRotation);
+    s.lastPlacement = toBt(s.placedOrigin, s.placedRotation);
     o.setWorldTransform(s.lastPlacement);
     o.setInterpolationWorldTransform(s.lastPlacement);
     world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rayIndex.dirty = true;
 }
 
 void WorldImpl::detach(ColliderState& s) {
     if (s.object) {
         world.removeCollisionObject(s.object.get());
         s.object.reset();
+        rayIndex.dirty = true;
     }
     if (BodyState* b = s.body) {
         if (s.childIndex >= 0) {
@@ -372,7 +403,7 @@ void WorldImpl::placeCollider(Collider& c) {
     BodyState* body = ownerBodyOf(c);
     s->body = body;
     if (body && !s->isTrigger) {
-        s->lastPlacement = objectPlacement(body->rigidbody->transform()).inverse() * worldPlacement(c);
+        s->lastPlacement = placementInBody(c, *body);
         s->childIndex = body->compound->getNumChildShapes();
         body->compound->addChildShape(s->lastPlacement, s->shape.get());
         body->solids.push_back(s);
@@ -426,6 +457,7 @@ void WorldImpl::removeBody(Rigidbody& r) {
     BodyState* b = r.state_;
     if (!b) return;
     if (b->inWorld) world.removeRigidBody(b->body.get());
+    rayIndex.dirty = true;
     for (ColliderState* s : b->solids) {
         s->body = nullptr;
         s->childIndex = -1;
@@ -449,6 +481,7 @@ void WorldImpl::setKinematic(BodyState& b, bool kinematic) {
     b.kinematic = kinematic;
     btRigidBody& body = *b.body;
     if (b.inWorld) world.removeRigidBody(&body);
+    rayIndex.dirty = true;
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
@@ -534,6 +567,7 @@ void WorldImpl::updateBodyMass(BodyState& b) {
     if (!b.inWorld) {
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
+        rayIndex.dirty = true;
         // Adding gives the body the world's gravity; keep it off where asked.
         if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
         if (b.kinematic) body.setActivationState(DISABLE_DEACTIVATION);
@@ -586,15 +620,21 @@ void WorldImpl::syncCollider(ColliderState& s) {
     }
     if (!s.shape) return;
     if (s.object) {
-        btTransform w = worldPlacement(c);
-        if (!sameTransform(w, s.lastPlacement)) {
+        Vec3 origin;
+        Quat rotation;
+        worldPlacement(c, origin, rotation);
+        if (origin != s.placedOrigin || rotation != s.placedRotation) {
+            s.placedOrigin = origin;
+            s.placedRotation = rotation;
+            btTransform w = toBt(origin, rotation);
             s.lastPlacement = w;
             s.object->setWorldTransform(w);
             world.updateSingleAabb(s.object.get());
+            if (s.kind == Kind::Static) rayIndex.dirty = true;
         }
     } else if (s.body) {
-        btTransform p = objectPlacement(s.body->rigidbody->transform()).inverse() * worldPlacement(c);
-        if (!sameTransform(p, s.lastPlacement)) {
+        btTransform p = placementInBody(c, *s.body);
+        if (!nearlySameTransform(p, s.lastPlacement)) {
             s.lastPlacement = p;
             s.body->massDirty = true;
         }

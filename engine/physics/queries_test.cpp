@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <random>
 
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_test_fixture.h"
 #include "engine/services/log.h"
 
@@ -101,6 +103,92 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"Layers0And2", layerBit(0) | layerBit(2), QueryTriggers::Ignore, {"Crate", "Wall"}},
                     FilterCase{"Nothing", 0, QueryTriggers::Collide, {}}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, ClosedFormRaysAgreeWithBulletsOwnCast) {
+    // Turned and stretched boxes, spheres and capsules on every axis, and rays through them
+    // from all sides: the engine solves primitives itself and must agree with Bullet's cast.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.3f, 2.5f), angle(0, 360);
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& o = object("Shape", {unit(random) * 3, unit(random) * 3, unit(random) * 3});
+        o.transform().setLocalEulerAngles({angle(random), angle(random), angle(random)});
+        o.transform().setLocalScale({size(random), size(random), size(random)});
+        if (i % 3 == 0) addBoxCollider(o, {.size = {size(random), size(random), size(random)}});
+        if (i % 3 == 1) addSphereCollider(o, {.radius = size(random) * 0.5f});
+        if (i % 3 == 2) addCapsuleCollider(o, {.radius = size(random) * 0.4f, .height = size(random) * 2, .direction = i % 3});
+    }
+    btCollisionWorld& bullet = world.impl().world;
+    Physics::syncTransforms();
+    int compared = 0;
+    for (int i = 0; i < 400; ++i) {
+        Vec3 from = Vec3(unit(random), unit(random), unit(random)) * 12.0f;
+        Vec3 to = Vec3(unit(random), unit(random), unit(random)) * 4.0f;
+        RaycastHit hit;
+        bool ours = Physics::raycast(from, to - from, hit, 30, kAllLayers);
+        btVector3 a = physics_detail::toBt(from), b = a + physics_detail::toBt(glm::normalize(to - from) * 30.0f);
+        btCollisionWorld::ClosestRayResultCallback theirs(a, b);
+        bullet.rayTest(a, b, theirs);
+        // At grazing incidence a hair decides hit or miss, and moves the hit a long way:
+        // compare the rest.
+        Vec3 dir = glm::normalize(to - from);
+        if (theirs.hasHit() && glm::dot(physics_detail::toVec(theirs.m_hitNormalWorld.normalized()), -dir) < 0.25f) {
+            continue;
+        }
+        if (ours && glm::dot(hit.normal, -dir) < 0.25f) continue;
+        ASSERT_EQ(ours, theirs.hasHit()) << "ray " << i;
+        if (!ours) continue;
+        ++compared;
+        // Bullet's cast is good to about a centimetre near edges; the closed form is exact:
+        // the hit lies on the surface, and a little before it is outside.
+        EXPECT_NEAR(hit.distance, theirs.m_closestHitFraction * 30, 0.015f) << "ray " << i;
+        // The normal points straight out of the surface (Bullet's own rounds box edges off).
+        Vec3 out = hit.point + hit.normal * 0.01f;
+        EXPECT_NEAR(glm::length(hit.collider->closestPoint(out) - out), 0.01f, 1e-3f) << "ray " << i;
+        EXPECT_LT(glm::length(hit.collider->closestPoint(hit.point) - hit.point), 1e-3f) << "ray " << i;
+        Vec3 before = hit.point - dir * 0.01f;
+        EXPECT_GT(glm::length(hit.collider->closestPoint(before) - before), 2e-3f) << "ray " << i;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST_F(QueryTest, RaycastAllFindsEverythingBulletFindsAcrossABigLevel) {
+    // 300 turned boxes over 80 m, partly stacked, and long rays every way: each collider
+    // Bullet's own all-hits ray reports is reported, and nothing that is not on the ray.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-40, 40), up(0, 8), size(0.2f, 5), angle(0, 360);
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = object("Box", {across(random), up(random), across(random)});
+        o.transform().setLocalEulerAngles({angle(random), angle(random), angle(random)});
+        addBoxCollider(o, {.size = {size(random), size(random), size(random)}});
+    }
+    btCollisionWorld& bullet = world.impl().world;
+    Physics::syncTransforms();
+    std::vector<RaycastHit> hits;
+    int reported = 0;
+    for (int i = 0; i < 300; ++i) {
+        Vec3 from(across(random), up(random), across(random));
+        Vec3 dir = glm::normalize(Vec3(across(random), across(random) * 0.1f, across(random)));
+        Physics::raycastAll(from, dir, hits, 60, kAllLayers);
+        btVector3 a = physics_detail::toBt(from), b = physics_detail::toBt(from + dir * 60.0f);
+        btCollisionWorld::AllHitsRayResultCallback theirs(a, b);
+        bullet.rayTest(a, b, theirs);
+        for (int k = 0; k < theirs.m_collisionObjects.size(); ++k) {
+            auto* s = static_cast<const physics_detail::ColliderState*>(theirs.m_collisionObjects[k]->getUserPointer());
+            bool found = std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == s->collider; });
+            // Bullet's cast reports rays that pass within a few centimetres of a box's edge;
+            // the engine is exact, so only Bullet hits on the true surface must be found.
+            Vec3 at = physics_detail::toVec(theirs.m_hitPointWorld[k]);
+            if (glm::length(s->collider->closestPoint(at) - at) > 1e-3f) continue;
+            EXPECT_TRUE(found) << "ray " << i;
+        }
+        for (const RaycastHit& h : hits) {
+            EXPECT_LT(glm::length(h.collider->closestPoint(h.point) - h.point), 1e-3f) << "ray " << i;
+            EXPECT_LT(glm::length(from + dir * h.distance - h.point), 1e-3f) << "ray " << i;
+        }
+        reported += int(hits.size());
+    }
+    EXPECT_GT(reported, 300);
+}
 
 TEST_F(QueryTest, CollidersFollowParentPlacementRotationAndScale) {
     // A parent at x = 10 turned a quarter to the right and scaled 2: its child's box,
