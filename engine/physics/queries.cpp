@@ -53,7 +53,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         return proxyAccepted(w, proxy, mask_, triggers_);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        int child = forcedChild >= 0 ? forcedChild : r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* s = w.resolve(r.m_collisionObject, child);
         if (!s || !w.queryAccepts(*s, mask_, triggers_)) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -68,6 +68,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     LayerMask mask_;
     QueryTriggers triggers_;
     bool all_;
+    int forcedChild = -1;  // the body's collider being tested, when the engine walks the body
 };
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
@@ -195,10 +196,8 @@ bool rayCapsule(const btVector3& o, const btVector3& d, float length, const btVe
 
 // Exact distance to a primitive's surface in world space; false when the shape is not one
 // of the three (the caller falls back on Bullet).
-bool rayPrimitive(const btCollisionObject& object, const btVector3& from, const btVector3& dir, float length,
-                  bool& solved, float& t, btVector3& normal) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    const btTransform& w = object.getWorldTransform();
+bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btVector3& from, const btVector3& dir,
+                  float length, bool& solved, float& t, btVector3& normal) {
     const int type = shape->getShapeType();
     solved = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
     if (!solved) return false;
@@ -220,8 +219,8 @@ bool rayPrimitive(const btCollisionObject& object, const btVector3& from, const 
     return hit;
 }
 
-// Tests one object against the ray: primitives in closed form, everything else (meshes,
-// bodies' compounds) by Bullet through the fallback callback.
+// Tests one object against the ray: primitives in closed form, meshes by Bullet through the
+// fallback callback.
 struct FastRay {
     FastRay(WorldImpl& world, const btVector3& from, const btVector3& to, float length, LayerMask mask,
             QueryTriggers triggers, bool all)
@@ -236,21 +235,34 @@ struct FastRay {
         if (o->getUserIndex() == kStandaloneObject) {
             auto* s = static_cast<ColliderState*>(o->getUserPointer());
             if (!w.queryAccepts(*s, mask_, triggers_)) return;
-            bool solved = false;
-            float t = 0;
-            btVector3 normal;
-            if (rayPrimitive(*o, from_, dir_, length_, solved, t, normal)) {
-                float fraction = t / length_;
-                if (all_ || w.queryHits.empty() || fraction < w.queryHits[0].fraction) {
-                    record(w.queryHits, all_, s, fraction, from_ + dir_ * t, normal);
-                }
-            }
-            if (solved) return;
-        } else if (o->getUserIndex() != kBodyObject) {
+            testShape(o, s, o->getCollisionShape(), o->getWorldTransform(), -1);
             return;
         }
-        btCollisionWorld::rayTestSingle(fromTransform_, toTransform_, o, o->getCollisionShape(), o->getWorldTransform(),
-                                        fallback);
+        if (o->getUserIndex() != kBodyObject) return;
+        // A body's colliders one by one: Bullet's own walk of a compound allocates each time.
+        auto* b = static_cast<BodyState*>(o->getUserPointer());
+        const btTransform& bodyPlacement = o->getWorldTransform();
+        for (int i = 0; i < int(b->solids.size()); ++i) {
+            ColliderState* s = b->solids[i];
+            if (!w.queryAccepts(*s, mask_, triggers_)) continue;
+            testShape(o, s, s->shape.get(), bodyPlacement * b->compound->getChildTransform(i), i);
+        }
+    }
+    void testShape(btCollisionObject* o, ColliderState* s, const btCollisionShape* shape, const btTransform& placement,
+                   int child) {
+        bool solved = false;
+        float t = 0;
+        btVector3 normal;
+        if (rayPrimitive(shape, placement, from_, dir_, length_, solved, t, normal)) {
+            float fraction = t / length_;
+            if (all_ || w.queryHits.empty() || fraction < w.queryHits[0].fraction) {
+                record(w.queryHits, all_, s, fraction, from_ + dir_ * t, normal);
+            }
+        }
+        if (solved) return;
+        fallback.forcedChild = child;
+        btCollisionWorld::rayTestSingle(fromTransform_, toTransform_, o, shape, placement, fallback);
+        fallback.forcedChild = -1;
     }
     // Metres along the ray of the nearest hit so far (nearest-hit queries stop past it).
     float bestDistance() const {

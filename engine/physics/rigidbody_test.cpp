@@ -110,9 +110,14 @@ TEST_F(RigidbodyTest, ABodyOfTwoCollidersTurnsAboutTheirCommonCentre) {
     SceneObject& end = object("End");
     end.transform().setParent(&body.transform(), false);
     end.transform().setLocalPosition({2, 0, 0});
-    addSphereCollider(end, {.radius = 0.5f});
+    SphereCollider& endBall = addSphereCollider(end, {.radius = 0.5f});
     Rigidbody& rb = addRigidbody(body, {.angularDrag = 0, .useGravity = false});
     EXPECT_NEAR(rb.worldCenterOfMass().x, 1, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({2, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, &endBall);  // each collider of the body is its own hit
+    EXPECT_EQ(hit.rigidbody(), &rb);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
     rb.setAngularVelocity({0, math::kPi, 0});  // half a turn a second
     engine.runFor(1);
     EXPECT_NEAR(rb.worldCenterOfMass().x, 1, 1e-3f);
