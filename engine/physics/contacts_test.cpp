@@ -185,3 +185,55 @@ TEST_F(ContactTest, AHandlerMayDestroyWhatItHit) {
 
 }  // namespace
 }  // namespace eng::physics_test
+
+namespace eng::physics_test {
+namespace {
+
+// What a scene file does: components made by type name, fields set by their reflected names.
+struct NoPaths : FieldContext {
+    SceneObject* resolveObject(const std::string&) const override { return nullptr; }
+};
+
+Component& addByName(SceneObject& o, const char* type, const Json& fields) {
+    const TypeInfo* info = TypeRegistry::instance().find(type);
+    EXPECT_NE(info, nullptr) << type;
+    Component& c = o.addComponent(*info);
+    for (const auto& [name, value] : fields.items()) {
+        const FieldInfo* field = info->findField(name);
+        EXPECT_NE(field, nullptr) << type << "." << name;
+        if (field) field->read(c, value, NoPaths{});
+    }
+    return c;
+}
+
+TEST_F(ContactTest, ScenesSetCollidersBodiesAndCharactersByTheirFieldNames) {
+    SceneObject& floor = object("Floor");
+    addByName(floor, "BoxCollider", Json::parse(R"({"size": [10, 1, 10], "center": [0, -0.5, 0]})"));
+    SceneObject& zone = object("Zone", {3, 0.5f, 0});
+    addByName(zone, "SphereCollider", Json::parse(R"({"radius": 0.75, "isTrigger": true})"));
+    SceneObject& crate = object("Crate", {0, 2, 0});
+    addByName(crate, "CapsuleCollider", Json::parse(R"({"radius": 0.25, "height": 1, "direction": 2})"));
+    addByName(crate, "Rigidbody", Json::parse(R"({"mass": 3, "drag": 0.5, "useGravity": true, "isKinematic": false})"));
+    SceneObject& player = object("Player", {-3, 1.05f, 0});
+    addByName(player, "CharacterController", Json::parse(R"({"height": 1.8, "radius": 0.3, "stepOffset": 0.25})"));
+    SceneObject& ramp = object("Ramp", {0, 0, 6});
+    addByName(ramp, "MeshCollider",
+              Json::parse(R"({"vertices": [[-1, 0, -1], [-1, 0, 1], [1, 0, 1]], "triangles": [0, 1, 2]})"));
+
+    engine.runFor(1);
+    // The capsule lies along z with its side down: it rests 0.25 m up.
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f);
+    EXPECT_EQ(crate.getComponent<Rigidbody>()->mass, 3);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({3, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), &zone);
+    EXPECT_NEAR(hit.distance, 5 - 0.5f - 0.75f, 2e-3f);
+    ASSERT_TRUE(Physics::raycast({-3, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), &player);
+    EXPECT_NEAR(hit.point.y, 1.05f + 0.9f, 2e-3f);
+    ASSERT_TRUE(Physics::raycast({-0.5f, 1, 6.5f}, {0, -1, 0}, hit, 10, layerBit(0)));
+    EXPECT_EQ(hit.gameObject(), &ramp);
+}
+
+}  // namespace
+}  // namespace eng::physics_test
