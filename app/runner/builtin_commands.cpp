@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/runner/object_spec.h"
+#include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/content/json_scene_source.h"
@@ -161,8 +161,8 @@ eng::Json parseArgument(const Args& args, std::size_t at, const MethodName& name
 }
 
 // The component of `type` on the object OBJECT names, or why there is none.
-eng::Component* findComponent(const ObjectSpec& spec, const eng::TypeInfo& type, std::string& error) {
-    eng::SceneObject* object = spec.resolve(error);
+eng::Component* findComponent(const ObjectSelector& selector, const eng::TypeInfo& type, std::string& error) {
+    eng::SceneObject* object = selector.resolve(error);
     if (!object) return nullptr;
     eng::Component* component = componentOfType(*object, type);
     if (!component) error = "'" + object->path() + "' has no " + type.name;
@@ -174,12 +174,12 @@ const CommandRegistrar kCall("call", "call OBJECT COMPONENT.METHOD [ARG]", "call
                                  if (args.size() < 2)
                                      throw ScriptError(
                                          "too few words; usage: call OBJECT COMPONENT.METHOD [ARG]");
-                                 ObjectSpec spec = ObjectSpec::parse(args[0]);
+                                 ObjectSelector selector = ObjectSelector::parse(args[0]);
                                  MethodName name = parseMethodName(args[1]);
                                  eng::Json argument = parseArgument(args, 2, name);
-                                 return [spec, name, argument](Session&) {
+                                 return [selector, name, argument](Session&) {
                                      std::string error;
-                                     eng::Component* component = findComponent(spec, *name.type, error);
+                                     eng::Component* component = findComponent(selector, *name.type, error);
                                      if (!component) return StepResult::failed(error);
                                      if (!eng::callMethod(*component, name.method->name, argument, error))
                                          return StepResult::failed(error);
@@ -205,12 +205,12 @@ const CommandRegistrar kSet(
     "set", "set OBJECT COMPONENT.FIELD VALUE", "set a reflected field (VALUE as JSON, else text)",
     [](const Args& args, const ParseContext&) -> Step {
         if (args.size() < 3) throw ScriptError("too few words; usage: set OBJECT COMPONENT.FIELD VALUE");
-        ObjectSpec spec = ObjectSpec::parse(args[0]);
+        ObjectSelector selector = ObjectSelector::parse(args[0]);
         FieldName name = parseFieldName(args[1]);
         eng::Json value = fieldValue(args.rawFrom(2), name);
-        return [spec, name, value](Session&) {
+        return [selector, name, value](Session&) {
             std::string error;
-            eng::Component* component = findComponent(spec, *name.type, error);
+            eng::Component* component = findComponent(selector, *name.type, error);
             if (!component) return StepResult::failed(error);
             try {
                 name.field->read(*component, value, RunningGameContext());

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/runner/object_spec.h"
+#include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/core/scene_manager.h"
@@ -37,10 +37,10 @@ const ConditionRegistrar kScene("scene", "scene NAME", "the loaded scene is NAME
 
 Condition activity(const Args& args, bool wantActive) {
     args.expectCount(1, wantActive ? "active OBJECT" : "inactive OBJECT");
-    ObjectSpec spec = ObjectSpec::parse(args[0]);
-    return [spec, wantActive](Session&) {
+    ObjectSelector selector = ObjectSelector::parse(args[0]);
+    return [selector, wantActive](Session&) {
         std::string error;
-        eng::SceneObject* object = spec.resolve(error);
+        eng::SceneObject* object = selector.resolve(error);
         if (!object) return held(false, error);
         bool active = object->activeInHierarchy();
         return held(active == wantActive,
@@ -137,7 +137,7 @@ const ConditionRegistrar kField(
     "field", "field OBJECT COMPONENT.FIELD OP VALUE", "a reflected field's value (VALUE as JSON, else text)",
     [](const Args& args, const ParseContext&) -> Condition {
         if (args.size() < 4) throw ScriptError("too few words; usage: field OBJECT COMPONENT.FIELD OP VALUE");
-        ObjectSpec spec = ObjectSpec::parse(args[0]);
+        ObjectSelector selector = ObjectSelector::parse(args[0]);
         FieldName name = parseFieldName(args[1]);
         CompareOp op = parseCompareOp(args[2]);
         std::string raw = args.rawFrom(3);
@@ -145,9 +145,9 @@ const ConditionRegistrar kField(
         if (name.field->typeName == "string" && !expected.is_string()) expected = raw;
         bool ordered = op != CompareOp::Equal && op != CompareOp::NotEqual;
         if (ordered && !expected.is_number()) throw ScriptError("only numbers compare with " + args.text(2));
-        return [spec, name, op, expected](Session&) {
+        return [selector, name, op, expected](Session&) {
             std::string error;
-            eng::SceneObject* object = spec.resolve(error);
+            eng::SceneObject* object = selector.resolve(error);
             if (!object) return held(false, error);
             eng::Component* component = componentOfType(*object, *name.type);
             if (!component) return held(false, "'" + object->path() + "' has no " + name.type->name);

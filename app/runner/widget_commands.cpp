@@ -1,6 +1,6 @@
 // Commands that act as the player on UI widgets (click, click-label, slider, toggle) and
 // the `text` condition. A widget that would refuse the player's input fails the line.
-#include "app/runner/object_spec.h"
+#include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/core/engine.h"
@@ -12,8 +12,8 @@ namespace {
 
 // The widget of type W on the object, or why the player could not use it.
 template <class W>
-W* usableWidget(const ObjectSpec& spec, const char* kind, std::string& error) {
-    eng::SceneObject* object = spec.resolve(error);
+W* usableWidget(const ObjectSelector& selector, const char* kind, std::string& error) {
+    eng::SceneObject* object = selector.resolve(error);
     if (!object) return nullptr;
     W* widget = object->getComponent<W>();
     const std::string path = "'" + object->path() + "'";
@@ -40,10 +40,10 @@ std::string labelText(const eng::Component& widget) {
 const CommandRegistrar kClick("click", "click OBJECT", "click the object's Button as the player",
                               [](const Args& args, const ParseContext&) -> Step {
                                   args.expectCount(1, "click OBJECT");
-                                  ObjectSpec spec = ObjectSpec::parse(args[0]);
-                                  return [spec](Session&) {
+                                  ObjectSelector selector = ObjectSelector::parse(args[0]);
+                                  return [selector](Session&) {
                                       std::string error;
-                                      eng::Button* button = usableWidget<eng::Button>(spec, "Button", error);
+                                      eng::Button* button = usableWidget<eng::Button>(selector, "Button", error);
                                       if (!button) return StepResult::failed(error);
                                       if (!button->click())
                                           return StepResult::failed("the click was refused");
@@ -90,11 +90,11 @@ const CommandRegistrar kSlider("slider", "slider OBJECT VALUE",
                                "drag the object's Slider to VALUE as the player",
                                [](const Args& args, const ParseContext&) -> Step {
                                    args.expectCount(2, "slider OBJECT VALUE");
-                                   ObjectSpec spec = ObjectSpec::parse(args[0]);
+                                   ObjectSelector selector = ObjectSelector::parse(args[0]);
                                    float value = float(parseNumber(args[1], "VALUE"));
-                                   return [spec, value](Session&) {
+                                   return [selector, value](Session&) {
                                        std::string error;
-                                       eng::Slider* slider = usableWidget<eng::Slider>(spec, "Slider", error);
+                                       eng::Slider* slider = usableWidget<eng::Slider>(selector, "Slider", error);
                                        if (!slider) return StepResult::failed(error);
                                        if (!slider->slideTo(value))
                                            return StepResult::failed("the drag was refused");
@@ -106,14 +106,14 @@ const CommandRegistrar kToggle("toggle", "toggle OBJECT on|off",
                                "tap the object's Toggle as the player until it reads on or off",
                                [](const Args& args, const ParseContext&) -> Step {
                                    args.expectCount(2, "toggle OBJECT on|off");
-                                   ObjectSpec spec = ObjectSpec::parse(args[0]);
+                                   ObjectSelector selector = ObjectSelector::parse(args[0]);
                                    const std::string& word = args.text(1);
                                    if (word != "on" && word != "off")
                                        throw ScriptError("toggle takes on or off, not '" + word + "'");
                                    bool on = word == "on";
-                                   return [spec, on](Session&) {
+                                   return [selector, on](Session&) {
                                        std::string error;
-                                       eng::Toggle* toggle = usableWidget<eng::Toggle>(spec, "Toggle", error);
+                                       eng::Toggle* toggle = usableWidget<eng::Toggle>(selector, "Toggle", error);
                                        if (!toggle) return StepResult::failed(error);
                                        if (toggle->isOn != on && !toggle->click())
                                            return StepResult::failed("the tap was refused");
@@ -128,14 +128,14 @@ const ConditionRegistrar kText(
     "text", "text OBJECT ==|!= \"TEXT\"", "the object's Text (or a widget's label) reads TEXT",
     [](const Args& args, const ParseContext&) -> Condition {
         args.expectCount(3, "text OBJECT == \"TEXT\"");
-        ObjectSpec spec = ObjectSpec::parse(args[0]);
+        ObjectSelector selector = ObjectSelector::parse(args[0]);
         CompareOp op = parseCompareOp(args[1]);
         if (op != CompareOp::Equal && op != CompareOp::NotEqual)
             throw ScriptError("texts compare with == or !=");
         std::string expected = args.text(2);
-        return [spec, op, expected](Session&) -> Check {
+        return [selector, op, expected](Session&) -> Check {
             std::string error;
-            eng::SceneObject* object = spec.resolve(error);
+            eng::SceneObject* object = selector.resolve(error);
             if (!object) return {false, error};
             const eng::Text* text = object->getComponent<eng::Text>();
             if (!text) {

@@ -320,11 +320,11 @@ AnimatorController& AnimatorController::setDefaultState(std::string_view name) {
     return *this;
 }
 
-AnimatorCondition AnimatorController::resolve(const ConditionSpec& spec) const {
-    int p = findParameter(spec.parameter);
+AnimatorCondition AnimatorController::resolve(const ConditionSpec& wanted) const {
+    int p = findParameter(wanted.parameter);
     assert(p >= 0 && "a condition names a parameter of the controller");
-    assert(modeFits(spec.mode, parameters_[p].type) && "the condition mode fits the parameter's type");
-    return {p, spec.mode, spec.threshold};
+    assert(modeFits(wanted.mode, parameters_[p].type) && "the condition mode fits the parameter's type");
+    return {p, wanted.mode, wanted.threshold};
 }
 
 void AnimatorController::insertTransition(AnimatorTransition t) {

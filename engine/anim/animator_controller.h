@@ -144,7 +144,7 @@ public:
 private:
     friend class AnimatorControllerLibrary;
     AnimatorController& addParameter(AnimatorParameter p);
-    AnimatorCondition resolve(const ConditionSpec& spec) const;
+    AnimatorCondition resolve(const ConditionSpec& wanted) const;
     void insertTransition(AnimatorTransition t);
 
     std::string name_;

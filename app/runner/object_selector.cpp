@@ -1,4 +1,4 @@
-#include "app/runner/object_spec.h"
+#include "app/runner/object_selector.h"
 
 #include <cctype>
 
@@ -57,18 +57,18 @@ MethodName parseMethodName(const Token& token) {
     return {&type, method};
 }
 
-ObjectSpec ObjectSpec::parse(const Token& token) {
-    ObjectSpec spec;
-    spec.text_ = token.text;
+ObjectSelector ObjectSelector::parse(const Token& token) {
+    ObjectSelector selector;
+    selector.text_ = token.text;
     const std::string& s = token.text;
     if (s.size() > 1 && s[0] == '/') {
         std::string_view rest = std::string_view(s).substr(1);
         if (rest.back() == '/' || rest.find("//") != std::string_view::npos) {
             throw ScriptError("object path '" + s + "' has an empty name in it");
         }
-        spec.kind_ = Kind::Path;
-        spec.path_ = s;
-        return spec;
+        selector.kind_ = Kind::Path;
+        selector.path_ = s;
+        return selector;
     }
     if (s.size() > 1 && s[0] == '@') {
         std::string body = s.substr(1);
@@ -77,19 +77,19 @@ ObjectSpec ObjectSpec::parse(const Token& token) {
         if (!isIdentifier(typeName) || (dot != std::string::npos && !isIdentifier(body.substr(dot + 1)))) {
             throw ScriptError("'" + s + "' is not @Type or @Type.field");
         }
-        spec.type_ = &requireType(typeName);
-        spec.kind_ = Kind::Type;
+        selector.type_ = &requireType(typeName);
+        selector.kind_ = Kind::Type;
         if (dot != std::string::npos) {
-            spec.field_ = &requireField(*spec.type_, body.substr(dot + 1));
-            spec.kind_ = Kind::TypeField;
+            selector.field_ = &requireField(*selector.type_, body.substr(dot + 1));
+            selector.kind_ = Kind::TypeField;
         }
-        return spec;
+        return selector;
     }
     throw ScriptError("OBJECT must be a path from the root (/Canvas/Button), @Type or @Type.field, not '" +
                       s + "'");
 }
 
-eng::SceneObject* ObjectSpec::resolve(std::string& error) const {
+eng::SceneObject* ObjectSelector::resolve(std::string& error) const {
     if (kind_ == Kind::Path) {
         eng::SceneObject* object = findObjectByPath(path_);
         if (!object) error = "no object at " + path_;

@@ -11,11 +11,11 @@
 
 namespace app {
 
-class ObjectSpec {
+class ObjectSelector {
 public:
     // Throws ScriptError for a word that is none of the three forms, an unknown type or
     // an unknown field.
-    static ObjectSpec parse(const Token& token);
+    static ObjectSelector parse(const Token& token);
 
     // Null, with the reason in `error`, when nothing in the loaded scenes fits.
     eng::SceneObject* resolve(std::string& error) const;
