@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace game {
+
 class Ads_Calling_Helper {
 public:
     Ads_Calling_Helper() = delete;
@@ -28,3 +30,5 @@ public:
     static void HideBanner();
     static void DestroyBanner();
 };
+
+}  // namespace game

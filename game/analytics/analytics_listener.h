@@ -9,6 +9,8 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 
+namespace game {
+
 class AnalyticsListener : public eng::Component {
 public:
     // The listener created last.
@@ -59,3 +61,5 @@ public:
 
     static void reflect(eng::Reflection<AnalyticsListener>& r);
 };
+
+}  // namespace game
