@@ -64,7 +64,7 @@ public:
 
 // engine/content/testdata/content: a small scene set that also shows the format.
 inline std::filesystem::path fixtureFolder() {
-    return std::filesystem::path(__FILE__).parent_path() / "testdata" / "content";
+    return std::filesystem::path(SHOOTER_SOURCE_DIR) / "engine" / "content" / "testdata" / "content";
 }
 
 // A fresh content folder per test, removed when the test ends.

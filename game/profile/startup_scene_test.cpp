@@ -18,7 +18,7 @@ namespace game {
 namespace {
 
 std::filesystem::path shippedContent() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+    return std::filesystem::path(SHOOTER_SOURCE_DIR) / "content";
 }
 
 TEST(StartupScene, FreshDataFolderGetsAProfileAndBothServicesSurviveTheNextScene) {
