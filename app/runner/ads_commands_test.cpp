@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,7 +98,8 @@ protected:
 
     // Plays `text` in a launch of its own, as the runner does; `after` looks at the game
     // before it shuts down. Standard error lands in `errors`.
-    int play(const std::string& text, const std::function<void(Game&)>& after = nullptr) {
+    int play(const std::string& text, const std::function<void(Game&)>& after = nullptr,
+             const std::function<void(Game&)>& before = nullptr) {
         std::vector<std::string> parseErrors;
         auto script = parseScript("ads.scn", text, parseErrors);
         EXPECT_TRUE(script) << (parseErrors.empty() ? "" : parseErrors.front());
@@ -112,6 +115,7 @@ protected:
         EXPECT_FALSE(failure) << failure->message;
         if (failure) return failure->exitStatus;
         game.engine().frame();
+        if (before) before(game);
         Session session(game, log);
         testing::internal::CaptureStderr();
         ScriptRun run = runScript(*script, session);
@@ -212,6 +216,39 @@ TEST_F(AdLinesInALaunch, EventConditionsCountWhatTheSdkSent) {
     EXPECT_EQ(errors,
               "ads.scn:5: expect event-count \"MainMenu_Screen_Opened\" == 2: found 1 event named "
               "\"MainMenu_Screen_Opened\"\n");
+}
+
+TEST_F(AdLinesInALaunch, TheScriptSeesWhatIsOnScreenAndThePlayerClosesIt) {
+    std::shared_ptr<ads::InterstitialAd> interstitial;
+    // Ad objects link to the network of the launch they are made in.
+    std::unique_ptr<ads::BannerView> banner;
+    bool closed = false;
+    auto showBoth = [&](Game& game) {
+        ads::MobileAds::setMainThreadDelivery(true);
+        ads::InterstitialAd::load(ads::Network::sampleAdUnitId(Format::Interstitial),
+                                  ads::AdRequest::Builder().build(),
+                                  [&](std::shared_ptr<ads::InterstitialAd> ad, std::optional<ads::AdError>) {
+                                      interstitial = std::move(ad);
+                                  });
+        banner = std::make_unique<ads::BannerView>(ads::Network::sampleAdUnitId(Format::Banner),
+                                                   ads::AdSize::AnchoredAdaptive, ads::AdPosition::Top);
+        banner->loadAd(ads::AdRequest::Builder().build());
+        ASSERT_TRUE(game.engine().runUntil([&] { return interstitial && banner->loaded(); }, 5));
+        interstitial->events.onFullScreenClosed = [&] { closed = true; };
+        interstitial->show();
+        game.engine().frame();
+    };
+    EXPECT_EQ(play("expect ad-showing interstitial\n"
+                   "expect not ad-showing rewarded\n"
+                   "expect banner-visible banner\n"
+                   "expect not banner-visible medium-rectangle\n"
+                   "ad close\n"
+                   "run 0.1\n"
+                   "expect not ad-showing interstitial\n",
+                   nullptr, showBoth),
+              kExitOk)
+        << errors;
+    EXPECT_TRUE(closed);
 }
 
 // The switch reaches a check that starts after it: the bootstrap's first use.
