@@ -27,8 +27,15 @@
 namespace game {
 
 class AdsTest : public ::testing::Test {
+public:
+    static eng::EngineSettings defaultSettings() {
+        eng::EngineSettings settings;
+        settings.framesPerSecond = 50;
+        return settings;
+    }
+
 protected:
-    AdsTest() {
+    explicit AdsTest(eng::EngineSettings settings = defaultSettings()) : engine(std::move(settings)) {
         // The threads that wrote the lines this test looks for, to see hand-overs land on
         // the main thread.
         sinkId_ = eng::Log::addSink([this](const eng::LogLine& line) {
@@ -130,7 +137,7 @@ protected:
 
     eng::ScratchFolder data;
     eng::Services services{data.path()};
-    eng::Engine engine{{.framesPerSecond = 50}};
+    eng::Engine engine;
     analytics::Sdk analyticsSdk{engine, {}};
     ads::Network network{engine, services, ads::NetworkConfig{}, 7};
     eng::LogCapture log;
