@@ -22,7 +22,9 @@ struct MemoryCase {
     bool initialises;
 };
 
-void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.memoryMB << " MB"; }
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+    *out << c.memoryMB << " MB";
+}
 
 class AdsMemoryTest : public AdsTest, public ::testing::WithParamInterface<MemoryCase> {};
 
@@ -47,9 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Memory, AdsMemoryTest,
 
 TEST_F(AdsTest, ASecondControllerInALaterSceneDestroysItselfAndStartsNothing) {
     AdsController& first = startAds();
-    engine.scenes().registerScene("Next", [](eng::Scene& scene) {
-        scene.createObject("AdsController").addComponent<AdsController>();
-    });
+    engine.scenes().registerScene(
+        "Next", [](eng::Scene& scene) { scene.createObject("AdsController").addComponent<AdsController>(); });
     engine.scenes().loadScene("Next");
     engine.runFor(2);
     ASSERT_EQ(engine.scenes().activeScene().name(), "Next");
@@ -58,7 +59,8 @@ TEST_F(AdsTest, ASecondControllerInALaterSceneDestroysItselfAndStartsNothing) {
     EXPECT_EQ(network.loadRequests(Format::Interstitial), 1);
     int controllers = 0;
     for (eng::Scene* scene : engine.scenes().loadedScenes()) {
-        for (const auto& object : scene->objects()) controllers += int(object->getComponents<AdsController>().size());
+        for (const auto& object : scene->objects())
+            controllers += int(object->getComponents<AdsController>().size());
     }
     EXPECT_EQ(controllers, 1);
 }
@@ -75,7 +77,9 @@ struct ConsentCase {
     const char* statusLine;
 };
 
-void PrintTo(const ConsentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ConsentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AdsConsentTest : public AdsTest, public ::testing::WithParamInterface<ConsentCase> {};
 
@@ -93,7 +97,8 @@ TEST_P(AdsConsentTest, TheFormIsLoadedStoredAndShownForAsLongAsConsentIsRequired
     EXPECT_TRUE(log.contains(c.statusLine));
     // With delivery off the answers come from the network's worker: they are handled on
     // the main thread all the same.
-    for (std::thread::id thread : threadsOf("ConsentInformation.ConsentStatus")) EXPECT_EQ(thread, mainThread);
+    for (std::thread::id thread : threadsOf("ConsentInformation.ConsentStatus"))
+        EXPECT_EQ(thread, mainThread);
     EXPECT_TRUE(log.contains("Application.identifier  _ " + services.device().deviceUniqueIdentifier));
 }
 
@@ -102,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConsentCase{"StillRequired", true, ads::ConsentStatus::Required, ads::ConsentStatus::Required, 3, 4,
                     "Required ConsentInformation.ConsentStatus"},
-        ConsentCase{"ObtainedOnDismiss", true, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained, 1, 1,
-                    "Obtained ConsentInformation.ConsentStatus"},
+        ConsentCase{"ObtainedOnDismiss", true, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained, 1,
+                    1, "Obtained ConsentInformation.ConsentStatus"},
         ConsentCase{"NotRequired", true, ads::ConsentStatus::NotRequired, std::nullopt, 0, 0,
                     "NotRequired ConsentInformation.ConsentStatus"},
-        ConsentCase{"RequiredWithoutNetwork", false, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained,
-                    1, 1, "Obtained ConsentInformation.ConsentStatus"}),
+        ConsentCase{"RequiredWithoutNetwork", false, ads::ConsentStatus::Required,
+                    ads::ConsentStatus::Obtained, 1, 1, "Obtained ConsentInformation.ConsentStatus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, NoConsentFormMeansNothingIsLoaded) {
@@ -129,7 +134,9 @@ struct RewardedCase {
     int rewards;
 };
 
-void PrintTo(const RewardedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RewardedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AdsRewardedTest : public AdsTest, public ::testing::WithParamInterface<RewardedCase> {};
 
@@ -182,7 +189,9 @@ struct UnservedCase {
     const char* message;
 };
 
-void PrintTo(const UnservedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnservedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AdsUnservedRewardTest : public AdsTest, public ::testing::WithParamInterface<UnservedCase> {};
 
@@ -214,10 +223,11 @@ TEST_P(AdsUnservedRewardTest, TheOverlayShowsWhyForTwoSecondsAndTheActionNeverRu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdsUnservedRewardTest,
-    ::testing::Values(UnservedCase{"Memory1023MB", 1023, true, true, true, "Please Check Internet Connection..."},
-                      UnservedCase{"NoNetwork", 4096, false, true, true, "Please Check Internet Connection..."},
-                      UnservedCase{"NetworkNeverStarts", 4096, true, false, true, "Ads Not Available This Time..."},
-                      UnservedCase{"NoFill", 4096, true, true, false, "Ads Not Available This Time..."}),
+    ::testing::Values(
+        UnservedCase{"Memory1023MB", 1023, true, true, true, "Please Check Internet Connection..."},
+        UnservedCase{"NoNetwork", 4096, false, true, true, "Please Check Internet Connection..."},
+        UnservedCase{"NetworkNeverStarts", 4096, true, false, true, "Ads Not Available This Time..."},
+        UnservedCase{"NoFill", 4096, true, true, false, "Ads Not Available This Time..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, ARewardedRequestWhileTheNetworkHasNotStartedStartsItAgain) {
@@ -350,7 +360,8 @@ TEST_F(AdsTest, APaidInterstitialReportsItsOwnIdentifierAndAdapterStraightToAnal
     EXPECT_EQ(std::get<std::int64_t>(event.parameters[0].value), 2750);
     EXPECT_EQ(std::get<std::string>(event.parameters[1].value), "USD");
     EXPECT_EQ(std::get<std::int64_t>(event.parameters[2].value), 1);
-    EXPECT_EQ(std::get<std::string>(event.parameters[3].value), ads::Network::sampleAdUnitId(Format::Interstitial));
+    EXPECT_EQ(std::get<std::string>(event.parameters[3].value),
+              ads::Network::sampleAdUnitId(Format::Interstitial));
     EXPECT_EQ(std::get<std::string>(event.parameters[4].value), adapter);
 }
 

@@ -59,7 +59,9 @@ struct BlockCase {
     bool fill;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AppOpenBlockedTest : public AdsTest, public ::testing::WithParamInterface<BlockCase> {};
 

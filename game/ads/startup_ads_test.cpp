@@ -33,7 +33,8 @@ TEST_F(StartupAdsTest, TheStartUpSceneStartsTestAdsAndItsAdObjectsSurviveTheNext
     ASSERT_TRUE(controller.LoadingCanvas);
     ASSERT_TRUE(controller.LoadingText);
     EXPECT_FALSE(controller.LoadingCanvas->gameObject().activeSelf());
-    ASSERT_TRUE(engine.runUntil([&] { return controller.IsAdsIntitialized && controller.interstitialAd; }, 5));
+    ASSERT_TRUE(
+        engine.runUntil([&] { return controller.IsAdsIntitialized && controller.interstitialAd; }, 5));
     EXPECT_EQ(controller.InterstitialAdUnitId, ads::Network::sampleAdUnitId(ads::Format::Interstitial));
 
     engine.scenes().registerScene("Next", [](eng::Scene&) {});
