@@ -26,7 +26,7 @@
 
 namespace game {
 
-class AdsTest : public ::testing::Test {
+class AdsFlowTest : public ::testing::Test {
 public:
     static eng::EngineSettings defaultSettings() {
         eng::EngineSettings settings;
@@ -35,7 +35,7 @@ public:
     }
 
 protected:
-    explicit AdsTest(eng::EngineSettings settings = defaultSettings()) : engine(std::move(settings)) {
+    explicit AdsFlowTest(eng::EngineSettings settings = defaultSettings()) : engine(std::move(settings)) {
         // The threads that wrote the lines this test looks for, to see hand-overs land on
         // the main thread.
         sinkId_ = eng::Log::addSink([this](const eng::LogLine& line) {
@@ -43,7 +43,7 @@ protected:
             lineThreads_.push_back({line.text, std::this_thread::get_id()});
         });
     }
-    ~AdsTest() override { eng::Log::removeSink(sinkId_); }
+    ~AdsFlowTest() override { eng::Log::removeSink(sinkId_); }
 
     // The controller as the start-up scene has it, before its first frame: fields may still
     // be set. The analytics start-up is made too, as the first scenes do.

@@ -13,7 +13,7 @@ namespace {
 
 using ads::Format;
 
-TEST_F(AdsTest, TheAppOpenAdBecomesDueAfterItsStretchOfGameTimeOnly) {
+TEST_F(AdsFlowTest, TheAppOpenAdBecomesDueAfterItsStretchOfGameTimeOnly) {
     AppOpenAdTimer& timer = makeAppOpenTimer(true, 10);
     engine.frame();
     EXPECT_TRUE(timer.timerIsRunning);
@@ -30,13 +30,13 @@ TEST_F(AdsTest, TheAppOpenAdBecomesDueAfterItsStretchOfGameTimeOnly) {
     EXPECT_EQ(log.count("Timer has ended!"), 1);
 }
 
-TEST_F(AdsTest, ATimerThatIsNotTimeBasedNeverMakesTheAdDue) {
+TEST_F(AdsFlowTest, ATimerThatIsNotTimeBasedNeverMakesTheAdDue) {
     AppOpenAdTimer& timer = makeAppOpenTimer(false, 1);
     engine.runFor(5);
     EXPECT_FALSE(timer.Is_AppOpen_Shown);
 }
 
-TEST_F(AdsTest, ADueAppOpenAdIsAskedForWhenFocusReturns) {
+TEST_F(AdsFlowTest, ADueAppOpenAdIsAskedForWhenFocusReturns) {
     AppOpenAdTimer& timer = makeAppOpenTimer(true, 1);
     TimeBaseInterAds& scheduler = makeScheduler();
     startAds();
@@ -63,7 +63,7 @@ void PrintTo(const BlockCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class AppOpenBlockedTest : public AdsTest, public ::testing::WithParamInterface<BlockCase> {};
+class AppOpenBlockedTest : public AdsFlowTest, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(AppOpenBlockedTest, ADueAppOpenAdWaitsWhileAFullScreenAdIsOnOrARewardedLoadFailed) {
     const BlockCase& c = GetParam();
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppOpenBlockedTest,
                                            BlockCase{"InterstitialOnScreen", Format::Interstitial, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AdsTest, AfterAFailedRewardedLoadTheAppOpenAdWaitsForTheNextRewardedClose) {
+TEST_F(AdsFlowTest, AfterAFailedRewardedLoadTheAppOpenAdWaitsForTheNextRewardedClose) {
     network.config().of(Format::Rewarded).fill = false;
     AppOpenAdTimer& timer = makeAppOpenTimer(true, 1000);
     startAds();

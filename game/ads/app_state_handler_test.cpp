@@ -9,7 +9,7 @@ namespace {
 
 using ads::Format;
 
-TEST_F(AdsTest, ReturningToTheForegroundAsksForAnAppOpenAdWhateverTheTimer) {
+TEST_F(AdsFlowTest, ReturningToTheForegroundAsksForAnAppOpenAdWhateverTheTimer) {
     makeAppOpenTimer(false);
     eng::SceneObject::create("AppStateHandler").addComponent<AppStateHandler>();
     startAds();
@@ -25,7 +25,7 @@ TEST_F(AdsTest, ReturningToTheForegroundAsksForAnAppOpenAdWhateverTheTimer) {
 }
 
 // With delivery still off the notice comes from the network's worker thread.
-TEST_F(AdsTest, AppStateNoticesAreHandledOnTheMainThreadBeforeDeliveryIsOn) {
+TEST_F(AdsFlowTest, AppStateNoticesAreHandledOnTheMainThreadBeforeDeliveryIsOn) {
     eng::SceneObject::create("AppStateHandler").addComponent<AppStateHandler>();
     engine.frame();
     ASSERT_FALSE(network.mainThreadDelivery());
@@ -34,7 +34,7 @@ TEST_F(AdsTest, AppStateNoticesAreHandledOnTheMainThreadBeforeDeliveryIsOn) {
     for (std::thread::id thread : threadsOf("App in Background.")) EXPECT_EQ(thread, mainThread);
 }
 
-TEST_F(AdsTest, ADisabledHandlerHearsNothing) {
+TEST_F(AdsFlowTest, ADisabledHandlerHearsNothing) {
     AppStateHandler& handler = eng::SceneObject::create("AppStateHandler").addComponent<AppStateHandler>();
     engine.frame();
     handler.setEnabled(false);
@@ -43,7 +43,7 @@ TEST_F(AdsTest, ADisabledHandlerHearsNothing) {
     EXPECT_FALSE(log.contains("App State changed to"));
 }
 
-TEST_F(AdsTest, AMediumRectangleHostShowsItWhileShownAndHidesItWhenHidden) {
+TEST_F(AdsFlowTest, AMediumRectangleHostShowsItWhileShownAndHidesItWhenHidden) {
     startAds();
     eng::SceneObject& panel = eng::SceneObject::create("Panel");
     panel.addComponent<showMRectBanner>();

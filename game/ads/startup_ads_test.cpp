@@ -13,15 +13,15 @@ namespace game {
 namespace {
 
 eng::EngineSettings shippedContent() {
-    eng::EngineSettings settings = AdsTest::defaultSettings();
+    eng::EngineSettings settings = AdsFlowTest::defaultSettings();
     settings.contentFolder =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
     return settings;
 }
 
-class StartupAdsTest : public AdsTest {
+class StartupAdsTest : public AdsFlowTest {
 protected:
-    StartupAdsTest() : AdsTest(shippedContent()) {}
+    StartupAdsTest() : AdsFlowTest(shippedContent()) {}
     std::unique_ptr<eng::JsonSceneSource> source = eng::installJsonSceneSource(engine);
 };
 

@@ -16,7 +16,7 @@ bool panelShown(TimeBaseInterAds& scheduler) {
     return scheduler.AdLoadingTimer->activeSelf();
 }
 
-TEST_F(AdsTest, ARewardedVideoWithNoControllerStillSetsTheSchedulerRunning) {
+TEST_F(AdsFlowTest, ARewardedVideoWithNoControllerStillSetsTheSchedulerRunning) {
     TimeBaseInterAds& scheduler = makeScheduler();
     engine.frame();
     EXPECT_FALSE(scheduler.timerIsRunning);  // it does not start itself
@@ -30,7 +30,7 @@ TEST_F(AdsTest, ARewardedVideoWithNoControllerStillSetsTheSchedulerRunning) {
 
 // 60 s after the trigger the panel counts 3, 2, 1 a second apart, then the loaded
 // interstitial shows; a second trigger 10 s in changes nothing.
-TEST_F(AdsTest, TheSchedulerCountsDownFromItsFirstTriggerAndThenShowsTheInterstitial) {
+TEST_F(AdsFlowTest, TheSchedulerCountsDownFromItsFirstTriggerAndThenShowsTheInterstitial) {
     TimeBaseInterAds& scheduler = makeScheduler();
     startAds();
     const double triggered = eng::Time::unscaledTime();
@@ -61,7 +61,7 @@ TEST_F(AdsTest, TheSchedulerCountsDownFromItsFirstTriggerAndThenShowsTheIntersti
     EXPECT_EQ(network.shows(Format::Interstitial), 1);
 }
 
-TEST_F(AdsTest, TheSchedulerCountsRealTimeThroughAPause) {
+TEST_F(AdsFlowTest, TheSchedulerCountsRealTimeThroughAPause) {
     TimeBaseInterAds& scheduler = makeScheduler(5);
     engine.frame();
     TimeBaseInterAds::setRunning();
@@ -71,7 +71,7 @@ TEST_F(AdsTest, TheSchedulerCountsRealTimeThroughAPause) {
     EXPECT_EQ(scheduler.Timer->text, "3");
 }
 
-TEST_F(AdsTest, ResetTimerStopsTheStretchAndRewindsIt) {
+TEST_F(AdsFlowTest, ResetTimerStopsTheStretchAndRewindsIt) {
     TimeBaseInterAds& scheduler = makeScheduler(5);
     engine.frame();
     TimeBaseInterAds::setRunning();

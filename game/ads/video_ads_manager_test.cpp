@@ -20,7 +20,7 @@ eng::Ref<T>& instanceOf() {
 }
 
 template <class T>
-class PersistentAdObjectTest : public AdsTest {};
+class PersistentAdObjectTest : public AdsFlowTest {};
 
 using PersistentAdObjects = ::testing::Types<VideoAdsManager, TimeBaseInterAds, AppOpenAdTimer>;
 TYPED_TEST_SUITE(PersistentAdObjectTest, PersistentAdObjects);
