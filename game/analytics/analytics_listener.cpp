@@ -29,6 +29,7 @@ void AnalyticsListener::awake() {
 }
 
 void AnalyticsListener::onEnable() {
+    // Without a profile store (a scene started on its own) there is no mode to read.
     if (!SaveManager::Instance) return;
     switch (SaveManager::Instance->state.currentMission) {
         case 0:
@@ -57,6 +58,7 @@ std::string AnalyticsListener::missionName() const {
 }
 
 // ---- Front end ----------------------------------------------------------------------------
+
 void AnalyticsListener::UserConsent_Panel_Opened() {
     sendWhenStarted("UserConsent_Panel_Opened");
 }
@@ -117,6 +119,7 @@ void AnalyticsListener::LevelSelectionClose() {
 }
 
 // ---- Missions ----------------------------------------------------------------------------
+
 // "_Gmeplay_Started" and the lower-case "_Gameplay_closed" are the names dashboards know.
 void AnalyticsListener::GamePlay_Scene_Opened() {
     sendWhenStarted(missionName() + "_Gmeplay_Started");
@@ -144,6 +147,7 @@ void AnalyticsListener::LevelFailed_Panel_Closed() {
 }
 
 // ---- Training ----------------------------------------------------------------------------
+
 void AnalyticsListener::Training_Scene_Opened() {
     sendWhenStarted("Training_Mode_Started");
 }
