@@ -15,7 +15,7 @@ namespace {
 eng::EngineSettings shippedContent() {
     eng::EngineSettings settings = AdsFlowTest::defaultSettings();
     settings.contentFolder =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+        std::filesystem::path(SHOOTER_SOURCE_DIR) / "content";
     return settings;
 }
 
