@@ -130,9 +130,21 @@ std::optional<ads::ConsentStatus> parseConsentWord(const std::string& word) {
 }
 
 const CommandRegistrar kConsent(
-    "consent", "consent required|obtained|not-required|unknown, consent form on|off",
+    "consent",
+    "consent required|obtained|not-required|unknown, consent form on|off, consent dismiss-to STATUS|unchanged",
     "the consent status the module reports, and whether it has a form",
     [](const Args& args, const ParseContext&) -> Step {
+        if (!args.empty() && args.text(0) == "dismiss-to") {
+            // What the player's dismissal of a shown form leaves the status at.
+            args.expectCount(2, "consent dismiss-to STATUS|unchanged");
+            if (!args[1].quoted && args.text(1) == "unchanged")
+                return configure([](ads::NetworkConfig& c) { c.consentStatusAfterDismiss.reset(); });
+            std::optional<ads::ConsentStatus> status =
+                args[1].quoted ? std::nullopt : parseConsentWord(args.text(1));
+            if (!status)
+                throw ScriptError("consent dismiss-to takes a status or unchanged, not '" + args.text(1) + "'");
+            return configure([status](ads::NetworkConfig& c) { c.consentStatusAfterDismiss = status; });
+        }
         if (!args.empty() && args.text(0) == "form") {
             args.expectCount(2, "consent form on|off");
             bool available = parseOnOff(args[1], "consent form on|off");
@@ -142,7 +154,7 @@ const CommandRegistrar kConsent(
         std::optional<ads::ConsentStatus> status =
             args[0].quoted ? std::nullopt : parseConsentWord(args.text(0));
         if (!status) {
-            throw ScriptError("consent takes required, obtained, not-required, unknown or form, not '" +
+            throw ScriptError("consent takes required, obtained, not-required, unknown, form or dismiss-to, not '" +
                               args.text(0) + "'");
         }
         return configure([status = *status](ads::NetworkConfig& c) { c.consentStatus = status; });
@@ -256,6 +268,18 @@ const ConditionRegistrar kBannerVisible("banner-visible", "banner-visible banner
                                                                  (visible ? " visible" : " not visible")};
                                             };
                                         });
+
+const ConditionRegistrar kConsentFormShows(
+    "consent-form-shows", "consent-form-shows OP N", "how many times the consent form has been shown",
+    [](const Args& args, const ParseContext&) -> Condition {
+        args.expectCount(2, "consent-form-shows OP N");
+        CompareOp op = parseCompareOp(args[0]);
+        double expected = parseNumber(args[1], "N");
+        return [op, expected](Session& s) {
+            int shows = s.game().adNetwork().consentFormShows();
+            return Check{compare(shows, op, expected), "shown " + std::to_string(shows) + " times"};
+        };
+    });
 
 }  // namespace
 }  // namespace app
