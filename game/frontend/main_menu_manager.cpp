@@ -64,6 +64,18 @@ void MainMenuManager::start() {
     showLockBadges(Prefs::get(Prefs::ModeIsUnlocked) != 1);
     _audio = getComponent<eng::AudioSource>();
     setUpSliders();
+    listenToDailyRewards();
+}
+
+// Start, not creation: the calendar of this scene may be created after the menu.
+void MainMenuManager::listenToDailyRewards() {
+    dailyRewards_ = dailyrewards::DailyRewards::Instance;
+    if (!dailyRewards_) return;
+    dailyRewardListener_ = dailyRewards_->addClaimListener(&MainMenuManager::ApplyDailyReward);
+    dailyRewards_->setBalanceSource([] {
+        const SaveState* state = profile();
+        return state ? state->gold : 0;
+    });
 }
 
 void MainMenuManager::update() {
@@ -89,6 +101,7 @@ void MainMenuManager::update() {
 void MainMenuManager::onDestroy() {
     if (!isInstance()) return;
     SaveManager::showNotEnoughCash = nullptr;
+    if (dailyRewards_) dailyRewards_->removeClaimListener(dailyRewardListener_);
 }
 
 // Each slider notifies its listeners (the scene binds OnSetQuality, OnMusicButton and
@@ -265,6 +278,7 @@ void MainMenuManager::Intercall() {
 }
 
 void MainMenuManager::DailyRewardClicked() {
+    if (dailyrewards::DailyRewards::Instance) dailyrewards::DailyRewards::Instance->Open();
     playClick();
 }
 
