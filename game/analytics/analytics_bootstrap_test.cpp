@@ -18,9 +18,11 @@ namespace {
 
 using analytics::DependencyStatus;
 
+class AnalyticsBootstrapTest : public AnalyticsFixture {};
+
 // ---- The bootstrap ------------------------------------------------------------------------
 
-TEST_F(AnalyticsTest, NamesBeforeReadinessWaitAndFollowTheLoginInOrder) {
+TEST_F(AnalyticsBootstrapTest, NamesBeforeReadinessWaitAndFollowTheLoginInOrder) {
     AnalyticsBootstrap& bootstrap = AnalyticsBootstrap::Instance();
     bootstrap.LogEvent("first");
     bootstrap.LogEvent("second");
@@ -50,10 +52,10 @@ void PrintTo(const QueuedAtStartUp& c, std::ostream* out) {
     *out << c.names << " queued";
 }
 
-class QueueDrain : public AnalyticsTest, public testing::WithParamInterface<QueuedAtStartUp> {};
+class AnalyticsQueueDrain : public AnalyticsFixture, public testing::WithParamInterface<QueuedAtStartUp> {};
 
 // A pause (time scale 0) does not hold the queue back: the drain waits in real time.
-TEST_P(QueueDrain, SendsOneNameAtOnceAndABurstATenthOfASecondApart) {
+TEST_P(AnalyticsQueueDrain, SendsOneNameAtOnceAndABurstATenthOfASecondApart) {
     eng::Time::setTimeScale(0);
     AnalyticsBootstrap& bootstrap = AnalyticsBootstrap::Instance();
     for (int i = 0; i < GetParam().names; ++i) bootstrap.LogEvent("queued_" + std::to_string(i));
@@ -67,11 +69,11 @@ TEST_P(QueueDrain, SendsOneNameAtOnceAndABurstATenthOfASecondApart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QueueDrain,
+INSTANTIATE_TEST_SUITE_P(Table, AnalyticsQueueDrain,
                          testing::Values(QueuedAtStartUp{1, {0.0}}, QueuedAtStartUp{2, {0.1, 0.2}},
                                          QueuedAtStartUp{3, {0.1, 0.2, 0.3}}));
 
-TEST_F(AnalyticsTest, AFailedDependencyCheckLogsOneErrorAndSendsNothingForTheRun) {
+TEST_F(AnalyticsBootstrapTest, AFailedDependencyCheckLogsOneErrorAndSendsNothingForTheRun) {
     sdk.config().dependencyStatus = DependencyStatus::UnavailableMissingDependency;
     eng::LogCapture log;
     AnalyticsBootstrap& bootstrap = AnalyticsBootstrap::Instance();
@@ -94,7 +96,7 @@ TEST_F(AnalyticsTest, AFailedDependencyCheckLogsOneErrorAndSendsNothingForTheRun
     EXPECT_EQ(bootstrap.logEvents, (std::deque<std::string>{"early", "late"}));
 }
 
-TEST_F(AnalyticsTest, StatusLinesAndNamesGoToTheEventLogOnlyWhileLoggingIsOn) {
+TEST_F(AnalyticsBootstrapTest, StatusLinesAndNamesGoToTheEventLogOnlyWhileLoggingIsOn) {
     AnalyticsBootstrap& bootstrap = readyBootstrap();
     bootstrap.LogEvent("MainMenu_Screen_Opened");
     std::string written = eng::readFile(folder / "EventLog.txt");
@@ -121,9 +123,9 @@ void PrintTo(const SampleEvent& c, std::ostream* out) {
     *out << c.method;
 }
 
-class SampleEvents : public AnalyticsTest, public testing::WithParamInterface<SampleEvent> {};
+class AnalyticsSampleEvents : public AnalyticsFixture, public testing::WithParamInterface<SampleEvent> {};
 
-TEST_P(SampleEvents, SendTheirFixedParametersAndSayWhatTheyDo) {
+TEST_P(AnalyticsSampleEvents, SendTheirFixedParametersAndSayWhatTheyDo) {
     AnalyticsBootstrap& bootstrap = readyBootstrap();
     std::size_t before = sent().size();
     std::string error;
@@ -141,7 +143,7 @@ TEST_P(SampleEvents, SendTheirFixedParametersAndSayWhatTheyDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SampleEvents,
+    Table, AnalyticsSampleEvents,
     testing::Values(SampleEvent{"AnalyticsProgress",
                                 "Logging a progress event.",
                                 "progress",
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"hit_accuracy", 3.140000104904175}}},
                     SampleEvent{"AnalyticsLogin", "Logging a login event.", analytics::kEventLogin, {}}));
 
-TEST_F(AnalyticsTest, ResetClearsTheSdksDataAndSendsNoEvent) {
+TEST_F(AnalyticsBootstrapTest, ResetClearsTheSdksDataAndSendsNoEvent) {
     AnalyticsBootstrap& bootstrap = readyBootstrap();
     std::size_t before = sent().size();
     bootstrap.ResetAnalyticsData();
@@ -170,7 +172,7 @@ TEST_F(AnalyticsTest, ResetClearsTheSdksDataAndSendsNoEvent) {
     EXPECT_EQ(sent().size(), before);
 }
 
-TEST_F(AnalyticsTest, TheOneParameterFormGoesStraightToTheSdkEvenBeforeReadiness) {
+TEST_F(AnalyticsBootstrapTest, TheOneParameterFormGoesStraightToTheSdkEvenBeforeReadiness) {
     AnalyticsBootstrap& bootstrap = AnalyticsBootstrap::Instance();
     bootstrap.LogEvent("wave_reached", "wave", 12);
     ASSERT_EQ(sent().size(), 1u);
@@ -181,7 +183,7 @@ TEST_F(AnalyticsTest, TheOneParameterFormGoesStraightToTheSdkEvenBeforeReadiness
 
 // ---- Without an SDK -----------------------------------------------------------------------
 
-TEST(AnalyticsWithoutSdk, NamesQueueAndNothingIsSent) {
+TEST(AnalyticsBootstrapWithoutSdk, NamesQueueAndNothingIsSent) {
     eng::ScratchFolder folder;
     eng::Services services{folder.path()};
     eng::Engine engine{{.framesPerSecond = 50}};

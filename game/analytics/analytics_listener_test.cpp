@@ -17,7 +17,7 @@ namespace {
 
 // ---- The listener -------------------------------------------------------------------------
 
-class ListenerTest : public AnalyticsTest {
+class AnalyticsListenerTest : public AnalyticsFixture {
 protected:
     // A profile whose selected mode is `mode`, as the start-up scene's store holds it.
     void selectMode(int mode) {
@@ -52,9 +52,10 @@ void PrintTo(const MissionCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ListenerNames : public ListenerTest, public testing::WithParamInterface<MissionCase> {};
+class AnalyticsListenerNames : public AnalyticsListenerTest,
+                               public testing::WithParamInterface<MissionCase> {};
 
-TEST_P(ListenerNames, CarryTheModeAndTheMissionOfTheSelectedMode) {
+TEST_P(AnalyticsListenerNames, CarryTheModeAndTheMissionOfTheSelectedMode) {
     readyBootstrap();
     MapManager::Mission_number_DeadZone = 3;
     MapManager::mission_number_CityofDeath = 4;
@@ -66,7 +67,7 @@ TEST_P(ListenerNames, CarryTheModeAndTheMissionOfTheSelectedMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ListenerNames,
+    Table, AnalyticsListenerNames,
     testing::Values(MissionCase{1, 4, 2, "Pause_Panel_Opened", "Mode_2_Level_No_4_Paused"},
                     MissionCase{0, 3, 1, "GamePlay_Scene_Opened", "Mode_1_Level_No_3_Gmeplay_Started"},
                     MissionCase{2, 6, 1, "GamePlay_Scene_Closed", "Mode_1_Level_No_6_Gameplay_closed"},
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MissionCase{0, 3, 1, "Exit_Panel_No_BtnClick", "GameExit_3Level"}));
 
 // The names dashboards read, misspellings and mixed case included.
-TEST_F(ListenerTest, FixedNamesAreTheDashboardsOwn) {
+TEST_F(AnalyticsListenerTest, FixedNamesAreTheDashboardsOwn) {
     readyBootstrap();
     AnalyticsListener& listener = makeListener();
     const std::pair<const char*, const char*> kNames[] = {
@@ -113,7 +114,7 @@ TEST_F(ListenerTest, FixedNamesAreTheDashboardsOwn) {
     for (const auto& [method, name] : kNames) EXPECT_EQ(sendsOf(listener, method), name) << method;
 }
 
-TEST_F(ListenerTest, AnUnknownModeLeavesTheLevelIndexAsItWas) {
+TEST_F(AnalyticsListenerTest, AnUnknownModeLeavesTheLevelIndexAsItWas) {
     MapManager::Mission_number_DeadZone = 3;
     selectMode(0);
     AnalyticsListener& listener = makeListener();
@@ -130,7 +131,7 @@ TEST_F(ListenerTest, AnUnknownModeLeavesTheLevelIndexAsItWas) {
     EXPECT_EQ(listener.currentLevelIndex, 8);
 }
 
-TEST_F(ListenerTest, BeforeReadinessScreenEventsAreDroppedAndAdEventsQueued) {
+TEST_F(AnalyticsListenerTest, BeforeReadinessScreenEventsAreDroppedAndAdEventsQueued) {
     AnalyticsListener& listener = makeListener();
     listener.MenuScreenOpen();
     listener.ImpressionRecord("banner");
@@ -141,7 +142,7 @@ TEST_F(ListenerTest, BeforeReadinessScreenEventsAreDroppedAndAdEventsQueued) {
     EXPECT_EQ(sentNames(), (std::vector<std::string>{analytics::kEventLogin, "user_watched_banner_ad"}));
 }
 
-TEST_F(ListenerTest, InstanceIsTheListenerMadeLast) {
+TEST_F(AnalyticsListenerTest, InstanceIsTheListenerMadeLast) {
     makeListener();
     AnalyticsListener& second = makeListener();
     EXPECT_EQ(AnalyticsListener::Instance, &second);

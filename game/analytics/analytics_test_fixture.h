@@ -16,9 +16,9 @@
 
 namespace game {
 
-class AnalyticsTest : public testing::Test {
+class AnalyticsFixture : public testing::Test {
 protected:
-    AnalyticsTest() {
+    AnalyticsFixture() {
         MapManager::Mission_number_DeadZone = 0;
         MapManager::mission_number_CityofDeath = 0;
         MapManager::mission_number_waves = 0;
