@@ -178,10 +178,9 @@ void AdsController::OnConsentInfoUpdated(const std::optional<ads::FormError>& er
 }
 
 void AdsController::LoadForm() {
-    ads::ConsentForm::load(onMain([](AdsController& c, std::shared_ptr<ads::ConsentForm> form,
-                                     const std::optional<ads::FormError>& error) {
-        c.OnLoadConsentForm(std::move(form), error);
-    }));
+    ads::ConsentForm::load(onMain(
+        [](AdsController& c, std::shared_ptr<ads::ConsentForm> form,
+           const std::optional<ads::FormError>& error) { c.OnLoadConsentForm(std::move(form), error); }));
 }
 
 void AdsController::OnLoadConsentForm(std::shared_ptr<ads::ConsentForm> form,
@@ -247,9 +246,15 @@ void AdsController::startInterTimer() {
 
 const AdsController::BannerKind& AdsController::topBanner() {
     static const AdsController::BannerKind kind{
-        "Requesting Banner ad.",       "Banner ad loaded.",     "Banner ad failed to load with error: ",
-        "Banner ad recorded an impression.", "Banner ad recorded a click.", "Banner ad opening.",
-        "Banner ad closed.",           "user_watched_banner_ad", &AdsController::BannerAdUnitId,
+        "Requesting Banner ad.",
+        "Banner ad loaded.",
+        "Banner ad failed to load with error: ",
+        "Banner ad recorded an impression.",
+        "Banner ad recorded a click.",
+        "Banner ad opening.",
+        "Banner ad closed.",
+        "user_watched_banner_ad",
+        &AdsController::BannerAdUnitId,
     };
     return kind;
 }
@@ -269,7 +274,8 @@ const AdsController::BannerKind& AdsController::mediumRectangle() {
     return kind;
 }
 
-void AdsController::attachBannerHandlers(const std::shared_ptr<ads::BannerView>& view, const BannerKind& kind) {
+void AdsController::attachBannerHandlers(const std::shared_ptr<ads::BannerView>& view,
+                                         const BannerKind& kind) {
     const BannerKind* k = &kind;
     view->onLoaded = onMain([k](AdsController& c) {
         c.PrintStatus(k->loaded);
@@ -401,7 +407,8 @@ void AdsController::attachInterstitialHandlers(const std::shared_ptr<ads::Inters
         c.PrintStatus("Interstitial ad recorded an impression.");
         logImpression("user_watched_interstitial_ad");
     });
-    ad->events.onClicked = onMain([](AdsController& c) { c.PrintStatus("Interstitial ad recorded a click."); });
+    ad->events.onClicked =
+        onMain([](AdsController& c) { c.PrintStatus("Interstitial ad recorded a click."); });
     ad->events.onFullScreenFailedToShow = onMain([](AdsController& c, const ads::AdError& error) {
         startInterTimer();
         c.PrintStatus("Interstitial ad failed to show with error: " + error.getMessage());
@@ -583,7 +590,8 @@ void AdsController::RequestAndLoadRewardedInterstitialAd() {
         }));
 }
 
-void AdsController::attachRewardedInterstitialHandlers(const std::shared_ptr<ads::RewardedInterstitialAd>& ad) {
+void AdsController::attachRewardedInterstitialHandlers(
+    const std::shared_ptr<ads::RewardedInterstitialAd>& ad) {
     ad->events.onFullScreenOpened = onMain([](AdsController& c) {
         c.PrintStatus("Rewarded interstitial ad opening.");
         c.OnAdOpeningEvent.invoke();
@@ -687,7 +695,8 @@ void AdsController::attachAppOpenHandlers(const std::shared_ptr<ads::AppOpenAd>&
         AppOpenAdTimer::restart();
         c.ShowBlackCanvas(false);
     });
-    ad->events.onImpression = onMain([](AdsController& c) { c.PrintStatus("App open ad recorded an impression."); });
+    ad->events.onImpression =
+        onMain([](AdsController& c) { c.PrintStatus("App open ad recorded an impression."); });
     ad->events.onClicked = onMain([](AdsController& c) { c.PrintStatus("App open ad recorded a click."); });
     ad->events.onFullScreenFailedToShow = onMain([](AdsController& c, const ads::AdError& error) {
         c.PrintStatus("App open ad failed to show with error: " + error.getMessage());

@@ -59,7 +59,8 @@ public:
     std::string Test_MediumRectangle_ID = ads::Network::sampleAdUnitId(ads::Format::Banner);
     std::string Test_Interstital_ID = ads::Network::sampleAdUnitId(ads::Format::Interstitial);
     std::string Test_Rewarded_ID = ads::Network::sampleAdUnitId(ads::Format::Rewarded);
-    std::string Test_RewardedInterstitial_ID = ads::Network::sampleAdUnitId(ads::Format::RewardedInterstitial);
+    std::string Test_RewardedInterstitial_ID =
+        ads::Network::sampleAdUnitId(ads::Format::RewardedInterstitial);
     bool isTestAds = false;
     std::string LiveAppOpen_ID;
     bool IsShowBanner = false;
@@ -145,7 +146,8 @@ private:
     void GDPR();
     void OnConsentInfoUpdated(const std::optional<ads::FormError>& error);
     void LoadForm();
-    void OnLoadConsentForm(std::shared_ptr<ads::ConsentForm> form, const std::optional<ads::FormError>& error);
+    void OnLoadConsentForm(std::shared_ptr<ads::ConsentForm> form,
+                           const std::optional<ads::FormError>& error);
     void OnShowForm(const std::optional<ads::FormError>& error);
 
     eng::Routine Show_InterstitialAd(bool Check);

@@ -22,9 +22,11 @@ struct MemoryCase {
     bool initialises;
 };
 
-void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.memoryMB << " MB"; }
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+    *out << c.memoryMB << " MB";
+}
 
-class AdsMemoryTest : public AdsTest, public ::testing::WithParamInterface<MemoryCase> {};
+class AdsMemoryTest : public AdsFlowTest, public ::testing::WithParamInterface<MemoryCase> {};
 
 TEST_P(AdsMemoryTest, OnlyPhonesWithAtLeast1024MBStartTheNetworkAndLoadAnInterstitial) {
     eng::DeviceInfo device;
@@ -45,11 +47,10 @@ TEST_P(AdsMemoryTest, OnlyPhonesWithAtLeast1024MBStartTheNetworkAndLoadAnInterst
 INSTANTIATE_TEST_SUITE_P(Memory, AdsMemoryTest,
                          ::testing::Values(MemoryCase{1023, false}, MemoryCase{1024, true}));
 
-TEST_F(AdsTest, ASecondControllerInALaterSceneDestroysItselfAndStartsNothing) {
+TEST_F(AdsFlowTest, ASecondControllerInALaterSceneDestroysItselfAndStartsNothing) {
     AdsController& first = startAds();
-    engine.scenes().registerScene("Next", [](eng::Scene& scene) {
-        scene.createObject("AdsController").addComponent<AdsController>();
-    });
+    engine.scenes().registerScene(
+        "Next", [](eng::Scene& scene) { scene.createObject("AdsController").addComponent<AdsController>(); });
     engine.scenes().loadScene("Next");
     engine.runFor(2);
     ASSERT_EQ(engine.scenes().activeScene().name(), "Next");
@@ -58,7 +59,8 @@ TEST_F(AdsTest, ASecondControllerInALaterSceneDestroysItselfAndStartsNothing) {
     EXPECT_EQ(network.loadRequests(Format::Interstitial), 1);
     int controllers = 0;
     for (eng::Scene* scene : engine.scenes().loadedScenes()) {
-        for (const auto& object : scene->objects()) controllers += int(object->getComponents<AdsController>().size());
+        for (const auto& object : scene->objects())
+            controllers += int(object->getComponents<AdsController>().size());
     }
     EXPECT_EQ(controllers, 1);
 }
@@ -75,9 +77,11 @@ struct ConsentCase {
     const char* statusLine;
 };
 
-void PrintTo(const ConsentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ConsentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class AdsConsentTest : public AdsTest, public ::testing::WithParamInterface<ConsentCase> {};
+class AdsConsentTest : public AdsFlowTest, public ::testing::WithParamInterface<ConsentCase> {};
 
 TEST_P(AdsConsentTest, TheFormIsLoadedStoredAndShownForAsLongAsConsentIsRequired) {
     const ConsentCase& c = GetParam();
@@ -93,7 +97,8 @@ TEST_P(AdsConsentTest, TheFormIsLoadedStoredAndShownForAsLongAsConsentIsRequired
     EXPECT_TRUE(log.contains(c.statusLine));
     // With delivery off the answers come from the network's worker: they are handled on
     // the main thread all the same.
-    for (std::thread::id thread : threadsOf("ConsentInformation.ConsentStatus")) EXPECT_EQ(thread, mainThread);
+    for (std::thread::id thread : threadsOf("ConsentInformation.ConsentStatus"))
+        EXPECT_EQ(thread, mainThread);
     EXPECT_TRUE(log.contains("Application.identifier  _ " + services.device().deviceUniqueIdentifier));
 }
 
@@ -102,15 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConsentCase{"StillRequired", true, ads::ConsentStatus::Required, ads::ConsentStatus::Required, 3, 4,
                     "Required ConsentInformation.ConsentStatus"},
-        ConsentCase{"ObtainedOnDismiss", true, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained, 1, 1,
-                    "Obtained ConsentInformation.ConsentStatus"},
+        ConsentCase{"ObtainedOnDismiss", true, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained, 1,
+                    1, "Obtained ConsentInformation.ConsentStatus"},
         ConsentCase{"NotRequired", true, ads::ConsentStatus::NotRequired, std::nullopt, 0, 0,
                     "NotRequired ConsentInformation.ConsentStatus"},
-        ConsentCase{"RequiredWithoutNetwork", false, ads::ConsentStatus::Required, ads::ConsentStatus::Obtained,
-                    1, 1, "Obtained ConsentInformation.ConsentStatus"}),
+        ConsentCase{"RequiredWithoutNetwork", false, ads::ConsentStatus::Required,
+                    ads::ConsentStatus::Obtained, 1, 1, "Obtained ConsentInformation.ConsentStatus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AdsTest, NoConsentFormMeansNothingIsLoaded) {
+TEST_F(AdsFlowTest, NoConsentFormMeansNothingIsLoaded) {
     network.config().consentFormAvailable = false;
     network.config().consentStatus = ads::ConsentStatus::Required;
     makeController();
@@ -129,9 +134,11 @@ struct RewardedCase {
     int rewards;
 };
 
-void PrintTo(const RewardedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RewardedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class AdsRewardedTest : public AdsTest, public ::testing::WithParamInterface<RewardedCase> {};
+class AdsRewardedTest : public AdsFlowTest, public ::testing::WithParamInterface<RewardedCase> {};
 
 TEST_P(AdsRewardedTest, TheOverlayStaysUntilTwoSecondsAfterTheLoadAndOnlyAWatchedAdPays) {
     const RewardedCase& c = GetParam();
@@ -182,9 +189,11 @@ struct UnservedCase {
     const char* message;
 };
 
-void PrintTo(const UnservedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnservedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
-class AdsUnservedRewardTest : public AdsTest, public ::testing::WithParamInterface<UnservedCase> {};
+class AdsUnservedRewardTest : public AdsFlowTest, public ::testing::WithParamInterface<UnservedCase> {};
 
 TEST_P(AdsUnservedRewardTest, TheOverlayShowsWhyForTwoSecondsAndTheActionNeverRuns) {
     const UnservedCase& c = GetParam();
@@ -214,13 +223,14 @@ TEST_P(AdsUnservedRewardTest, TheOverlayShowsWhyForTwoSecondsAndTheActionNeverRu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdsUnservedRewardTest,
-    ::testing::Values(UnservedCase{"Memory1023MB", 1023, true, true, true, "Please Check Internet Connection..."},
-                      UnservedCase{"NoNetwork", 4096, false, true, true, "Please Check Internet Connection..."},
-                      UnservedCase{"NetworkNeverStarts", 4096, true, false, true, "Ads Not Available This Time..."},
-                      UnservedCase{"NoFill", 4096, true, true, false, "Ads Not Available This Time..."}),
+    ::testing::Values(
+        UnservedCase{"Memory1023MB", 1023, true, true, true, "Please Check Internet Connection..."},
+        UnservedCase{"NoNetwork", 4096, false, true, true, "Please Check Internet Connection..."},
+        UnservedCase{"NetworkNeverStarts", 4096, true, false, true, "Ads Not Available This Time..."},
+        UnservedCase{"NoFill", 4096, true, true, false, "Ads Not Available This Time..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AdsTest, ARewardedRequestWhileTheNetworkHasNotStartedStartsItAgain) {
+TEST_F(AdsFlowTest, ARewardedRequestWhileTheNetworkHasNotStartedStartsItAgain) {
     network.config().initializeCompletes = false;
     makeController();
     engine.runFor(1);
@@ -229,7 +239,7 @@ TEST_F(AdsTest, ARewardedRequestWhileTheNetworkHasNotStartedStartsItAgain) {
     EXPECT_EQ(network.loadRequests(Format::Rewarded), 0);
 }
 
-TEST_F(AdsTest, AFailedRewardedLoadLeavesTheRewardedFlagUp) {
+TEST_F(AdsFlowTest, AFailedRewardedLoadLeavesTheRewardedFlagUp) {
     network.config().of(Format::Rewarded).fill = false;
     startAds();
     Ads_Calling_Helper::ShowRewardedVideo([] {});
@@ -238,7 +248,7 @@ TEST_F(AdsTest, AFailedRewardedLoadLeavesTheRewardedFlagUp) {
     EXPECT_TRUE(ads().Is_Rewarded_Showing);
 }
 
-TEST_F(AdsTest, TwoRewardedRequestsInARowShowOneAdAndPayTheSecondCaller) {
+TEST_F(AdsFlowTest, TwoRewardedRequestsInARowShowOneAdAndPayTheSecondCaller) {
     startAds();
     int firstRewards = 0;
     int secondRewards = 0;
@@ -258,7 +268,7 @@ TEST_F(AdsTest, TwoRewardedRequestsInARowShowOneAdAndPayTheSecondCaller) {
 }
 
 // Both requests are made before either load comes back: the first result is stale.
-TEST_F(AdsTest, ALoadThatComesBackAfterANewerRequestIsDroppedUnseen) {
+TEST_F(AdsFlowTest, ALoadThatComesBackAfterANewerRequestIsDroppedUnseen) {
     startAds();
     int rewards = 0;
     Ads_Calling_Helper::ShowRewardedVideo([&] { ++rewards; });
@@ -271,7 +281,7 @@ TEST_F(AdsTest, ALoadThatComesBackAfterANewerRequestIsDroppedUnseen) {
     EXPECT_EQ(rewards, 10);
 }
 
-TEST_F(AdsTest, ARewardedInterstitialRewardIsLoggedAndClearedAfterItCloses) {
+TEST_F(AdsFlowTest, ARewardedInterstitialRewardIsLoggedAndClearedAfterItCloses) {
     startAds();
     Ads_Calling_Helper::ShowRewardedInterstitial("coins");
     EXPECT_TRUE(overlayShown());
@@ -287,7 +297,7 @@ TEST_F(AdsTest, ARewardedInterstitialRewardIsLoggedAndClearedAfterItCloses) {
 
 // ---- Interstitial ------------------------------------------------------------------------
 
-TEST_F(AdsTest, AClosedInterstitialIsDestroyedAndANewOneRequestedAtOnce) {
+TEST_F(AdsFlowTest, AClosedInterstitialIsDestroyedAndANewOneRequestedAtOnce) {
     TimeBaseInterAds& scheduler = makeScheduler();
     AdsController& controller = startAds();
     std::shared_ptr<ads::InterstitialAd> first = controller.interstitialAd;
@@ -309,7 +319,7 @@ TEST_F(AdsTest, AClosedInterstitialIsDestroyedAndANewOneRequestedAtOnce) {
     EXPECT_EQ(analyticsSdk.count("user_watched_interstitial_ad"), 1);
 }
 
-TEST_F(AdsTest, AnInterstitialShowWithNoneLoadedShowsAndRequestsNothing) {
+TEST_F(AdsFlowTest, AnInterstitialShowWithNoneLoadedShowsAndRequestsNothing) {
     network.config().of(Format::Interstitial).fill = false;
     makeController();
     ASSERT_TRUE(runUntilLogged("Interstitial ad failed to load with error: No fill."));
@@ -320,7 +330,7 @@ TEST_F(AdsTest, AnInterstitialShowWithNoneLoadedShowsAndRequestsNothing) {
     EXPECT_EQ(network.loadRequests(Format::Interstitial), 1);
 }
 
-TEST_F(AdsTest, TwoShowRequestsWithinTheWaitShowTheInterstitialOnce) {
+TEST_F(AdsFlowTest, TwoShowRequestsWithinTheWaitShowTheInterstitialOnce) {
     AdsController& controller = startAds();
     Ads_Calling_Helper::ShowInterstitialStart();
     Ads_Calling_Helper::ShowTimeBaseInterstitial();
@@ -332,7 +342,7 @@ TEST_F(AdsTest, TwoShowRequestsWithinTheWaitShowTheInterstitialOnce) {
 
 // ---- Revenue -----------------------------------------------------------------------------
 
-TEST_F(AdsTest, APaidInterstitialReportsItsOwnIdentifierAndAdapterStraightToAnalytics) {
+TEST_F(AdsFlowTest, APaidInterstitialReportsItsOwnIdentifierAndAdapterStraightToAnalytics) {
     network.config().mediationAdapters = {"AlphaAdapter", "BetaAdapter", "GammaAdapter"};
     network.config().of(Format::Interstitial).revenueMicros = 2750;
     AdsController& controller = makeController();
@@ -350,11 +360,12 @@ TEST_F(AdsTest, APaidInterstitialReportsItsOwnIdentifierAndAdapterStraightToAnal
     EXPECT_EQ(std::get<std::int64_t>(event.parameters[0].value), 2750);
     EXPECT_EQ(std::get<std::string>(event.parameters[1].value), "USD");
     EXPECT_EQ(std::get<std::int64_t>(event.parameters[2].value), 1);
-    EXPECT_EQ(std::get<std::string>(event.parameters[3].value), ads::Network::sampleAdUnitId(Format::Interstitial));
+    EXPECT_EQ(std::get<std::string>(event.parameters[3].value),
+              ads::Network::sampleAdUnitId(Format::Interstitial));
     EXPECT_EQ(std::get<std::string>(event.parameters[4].value), adapter);
 }
 
-TEST_F(AdsTest, WithTestAdsTheMediumRectangleUsesTheBannersIdentifier) {
+TEST_F(AdsFlowTest, WithTestAdsTheMediumRectangleUsesTheBannersIdentifier) {
     AdsController& controller = makeController();
     controller.isTestAds = true;
     controller.IsShowBanner = true;
@@ -368,7 +379,7 @@ TEST_F(AdsTest, WithTestAdsTheMediumRectangleUsesTheBannersIdentifier) {
 
 // ---- Banners -----------------------------------------------------------------------------
 
-TEST_F(AdsTest, AHiddenBannerIsShownAgainWithoutANewLoad) {
+TEST_F(AdsFlowTest, AHiddenBannerIsShownAgainWithoutANewLoad) {
     AdsController& controller = makeController();
     controller.IsShowBanner = true;
     startAds();
@@ -383,7 +394,7 @@ TEST_F(AdsTest, AHiddenBannerIsShownAgainWithoutANewLoad) {
     EXPECT_EQ(analyticsSdk.count("user_watched_banner_ad"), 1);
 }
 
-TEST_F(AdsTest, ABannerIsRequestedByAShowOnlyOnceTheNetworkHasStarted) {
+TEST_F(AdsFlowTest, ABannerIsRequestedByAShowOnlyOnceTheNetworkHasStarted) {
     makeController();
     Ads_Calling_Helper::ShowBanner();  // before the first frame: not started
     EXPECT_EQ(network.loadRequests(Format::Banner), 0);
@@ -395,7 +406,7 @@ TEST_F(AdsTest, ABannerIsRequestedByAShowOnlyOnceTheNetworkHasStarted) {
 
 // ---- App open ----------------------------------------------------------------------------
 
-TEST_F(AdsTest, TheAppOpenAdHidesTheBannerWhileOpenAndRestartsItsTimerWhenClosed) {
+TEST_F(AdsFlowTest, TheAppOpenAdHidesTheBannerWhileOpenAndRestartsItsTimerWhenClosed) {
     AppOpenAdTimer& timer = makeAppOpenTimer(true);
     AdsController& controller = makeController();
     controller.IsShowBanner = true;
@@ -414,7 +425,7 @@ TEST_F(AdsTest, TheAppOpenAdHidesTheBannerWhileOpenAndRestartsItsTimerWhenClosed
     EXPECT_EQ(network.loadRequests(Format::Banner), 1);
 }
 
-TEST_F(AdsTest, AnAppOpenAdThatFailsToShowShowsTheBannerAndIsDueAgain) {
+TEST_F(AdsFlowTest, AnAppOpenAdThatFailsToShowShowsTheBannerAndIsDueAgain) {
     AppOpenAdTimer& timer = makeAppOpenTimer(true);
     network.config().of(Format::AppOpen).failToShow = true;
     AdsController& controller = makeController();
@@ -429,7 +440,7 @@ TEST_F(AdsTest, AnAppOpenAdThatFailsToShowShowsTheBannerAndIsDueAgain) {
     EXPECT_TRUE(timer.Is_AppOpen_Shown);
 }
 
-TEST_F(AdsTest, TheAdInspectorReportsHowItClosed) {
+TEST_F(AdsFlowTest, TheAdInspectorReportsHowItClosed) {
     AdsController& controller = startAds();
     controller.OpenAdInspector();
     EXPECT_TRUE(log.contains("Opening Ad inspector."));

@@ -26,9 +26,16 @@
 
 namespace game {
 
-class AdsTest : public ::testing::Test {
+class AdsFlowTest : public ::testing::Test {
+public:
+    static eng::EngineSettings defaultSettings() {
+        eng::EngineSettings settings;
+        settings.framesPerSecond = 50;
+        return settings;
+    }
+
 protected:
-    AdsTest() {
+    explicit AdsFlowTest(eng::EngineSettings settings = defaultSettings()) : engine(std::move(settings)) {
         // The threads that wrote the lines this test looks for, to see hand-overs land on
         // the main thread.
         sinkId_ = eng::Log::addSink([this](const eng::LogLine& line) {
@@ -36,7 +43,7 @@ protected:
             lineThreads_.push_back({line.text, std::this_thread::get_id()});
         });
     }
-    ~AdsTest() override { eng::Log::removeSink(sinkId_); }
+    ~AdsFlowTest() override { eng::Log::removeSink(sinkId_); }
 
     // The controller as the start-up scene has it, before its first frame: fields may still
     // be set. The analytics start-up is made too, as the first scenes do.
@@ -130,7 +137,7 @@ protected:
 
     eng::ScratchFolder data;
     eng::Services services{data.path()};
-    eng::Engine engine{{.framesPerSecond = 50}};
+    eng::Engine engine;
     analytics::Sdk analyticsSdk{engine, {}};
     ads::Network network{engine, services, ads::NetworkConfig{}, 7};
     eng::LogCapture log;

@@ -17,7 +17,7 @@ public:
     // The first scheduler; later copies destroy their object on their first frame.
     static inline eng::Ref<TimeBaseInterAds> _Instance;
 
-    float duration = 60;  // real seconds of one waiting stretch
+    float duration = 60;                        // real seconds of one waiting stretch
     eng::Ref<eng::SceneObject> AdLoadingTimer;  // the countdown panel
     eng::Ref<eng::Text> Timer;                  // the countdown digit
     eng::Ref<eng::Text> timerText;              // remaining waiting time, "mm:ss"
