@@ -1,7 +1,6 @@
 #include "game/frontend/main_menu_manager.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"

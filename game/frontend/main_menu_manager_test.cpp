@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/scratch_folder_for_tests.h"
@@ -253,9 +255,32 @@ TEST_F(MainMenuTest, TheStoreShowsTheNoticeWhileTheMenuLivesAndNothingAfter) {
 
     eng::destroy(&menu.gameObject());
     engine.frame();
+    EXPECT_FALSE(SaveManager::showNotEnoughCash);
     notice->setActive(false);
     EXPECT_FALSE(store->PlayMode(3, SaveManager::kDeathMatchFee));
     EXPECT_FALSE(notice->activeSelf());
+}
+
+TEST_F(MainMenuTest, ABackgroundLoadShowsTheLoadingPanelWithABarThatNeverPassesOne) {
+    engine.scenes().registerScene("DeadZone", [](eng::Scene&) {});
+    MainMenuManager& menu = makeMenu([&](MainMenuManager& m) {
+        m.loadingPanel = &object("LoadingPanel", false);
+        m.loadingSlider = &object("LoadingSlider").addComponent<eng::Slider>();
+    });
+    engine.frame();
+    eng::Ref<eng::Slider> slider = menu.loadingSlider;
+    menu.LoadAsynchronously("DeadZone");
+    EXPECT_TRUE(menu.loadingPanel->activeSelf());
+    EXPECT_TRUE(menu.mainMenuPanel->activeSelf());
+    std::vector<float> bar;
+    ASSERT_TRUE(engine.runUntil([&] {
+        if (slider) bar.push_back(slider->value());
+        return engine.scenes().activeScene().name() == "DeadZone";
+    }));
+    ASSERT_FALSE(bar.empty());
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_GT(bar.back(), 0.9f);
+    EXPECT_LE(bar.back(), 1);
 }
 
 TEST_F(MainMenuTest, LLocksAndHidesThePointerAndUReleasesIt) {
