@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/services/scratch_folder_for_tests.h"
 #include "engine/services/services.h"
 #include "game/profile/prefs.h"
@@ -255,6 +256,20 @@ TEST_F(MainMenuTest, TheStoreShowsTheNoticeWhileTheMenuLivesAndNothingAfter) {
     notice->setActive(false);
     EXPECT_FALSE(store->PlayMode(3, SaveManager::kDeathMatchFee));
     EXPECT_FALSE(notice->activeSelf());
+}
+
+TEST_F(MainMenuTest, LLocksAndHidesThePointerAndUReleasesIt) {
+    eng::ScriptedInputSource keys;
+    eng::InputSystem input{engine, keys};
+    makeMenu();
+    keys.pressKey("L");
+    engine.frame();
+    EXPECT_EQ(eng::Cursor::lockState(), eng::CursorLockMode::Locked);
+    EXPECT_FALSE(eng::Cursor::visible());
+    keys.pressKey("U");
+    engine.frame();
+    EXPECT_EQ(eng::Cursor::lockState(), eng::CursorLockMode::None);
+    EXPECT_TRUE(eng::Cursor::visible());
 }
 
 }  // namespace
