@@ -35,6 +35,10 @@ std::optional<StartFailure> Game::start() {
     if (!settings_.device.empty() && !eng::loadDeviceProfile(settings_.device, device, error)) {
         return StartFailure{2, error};
     }
+    ads::NetworkConfig adConfig;
+    if (!settings_.ads.empty() && !ads::loadNetworkConfig(settings_.ads, adConfig, error)) {
+        return StartFailure{2, error};
+    }
     std::error_code ec;
     std::filesystem::create_directories(settings_.dataFolder, ec);
     if (ec)
@@ -54,6 +58,11 @@ std::optional<StartFailure> Game::start() {
         .seed = settings_.seed,
     });
     gCurrent = this;
+    // The SDKs are there before any scene, as on a phone: the first scene's components may
+    // reach them in their creation.
+    analyticsSdk_ = std::make_unique<analytics::Sdk>(
+        *engine_, settings_.dataFolder, analytics::SdkConfig{.dependencyStatus = settings_.analyticsStatus});
+    adNetwork_ = std::make_unique<ads::Network>(*engine_, *services_, std::move(adConfig), settings_.seed);
     inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
     sceneSource_ = eng::installJsonSceneSource(*engine_);
 
@@ -82,6 +91,10 @@ void Game::shutdown() {
     // Objects go while the preferences are still open: their onDestroy may save.
     sceneSource_.reset();
     inputSystem_.reset();
+    // The SDKs' workers are part of the engine's frame, so they go before it. What the
+    // objects still alive call from here on finds no SDK and does nothing.
+    adNetwork_.reset();
+    analyticsSdk_.reset();
     engine_.reset();
     gCurrent = nullptr;
     services_->prefs().flush();

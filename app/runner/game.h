@@ -14,6 +14,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "kits/ads/ads.h"
+#include "kits/analytics/analytics.h"
 
 namespace app {
 
@@ -22,12 +24,15 @@ struct GameSettings {
     std::filesystem::path contentFolder;  // holds scenes/ and templates/
     std::string startScene;               // empty: build index 0, else the runner's demo scene
     std::string device;                   // empty: the "default" preset
+    std::string ads;                      // ad network: empty for its "default" preset, else a file or preset
+    analytics::DependencyStatus analyticsStatus = analytics::DependencyStatus::Available;
     std::uint64_t seed = 0;
     double framesPerSecond = 60;
 };
 
 // Why a launch did not start, and the exit status it calls for: 2 when the settings name
-// something that is not there (a scene, a device profile), 1 when the game itself failed.
+// something that is not there (a scene, a device profile, an ad configuration), 1 when the
+// game itself failed.
 struct StartFailure {
     int exitStatus = 1;
     std::string message;
@@ -62,6 +67,9 @@ public:
     // Where the script's keys, pointer buttons and axes go.
     eng::ScriptedInputSource& input() { return input_; }
     eng::JsonSceneSource& sceneSource() { return *sceneSource_; }
+    // The simulated SDKs the game talks to; the script's ad and analytics switches reach them.
+    ads::Network& adNetwork() { return *adNetwork_; }
+    analytics::Sdk& analyticsSdk() { return *analyticsSdk_; }
 
     // Switches the device profile while running (a script's `device`); the screen follows. False with a
     // message naming the file and the field.
@@ -78,9 +86,11 @@ private:
     std::unique_ptr<eng::Services> services_;
     eng::ScriptedInputSource input_;
     std::unique_ptr<eng::Engine> engine_;
-    // Both live inside the engine's lifetime and go before it.
+    // These live inside the engine's lifetime and go before it.
     std::unique_ptr<eng::InputSystem> inputSystem_;
     std::unique_ptr<eng::JsonSceneSource> sceneSource_;
+    std::unique_ptr<analytics::Sdk> analyticsSdk_;
+    std::unique_ptr<ads::Network> adNetwork_;
 };
 
 }  // namespace app

@@ -28,6 +28,8 @@ GameSettings settingsFrom(const Options& options, const std::string& dataDir,
         .contentFolder = options.contentDir.empty() ? builtContent : options.contentDir,
         .startScene = options.scene,
         .device = options.device,
+        .ads = options.ads,
+        .analyticsStatus = options.analyticsStatus,
         .seed = options.seed,
         .framesPerSecond = options.fps,
     };

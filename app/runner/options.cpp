@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/services/device.h"
+#include "kits/ads/ads_config.h"
 
 namespace app {
 namespace {
@@ -60,6 +61,23 @@ const std::vector<OptionInfo>& optionTable() {
              eng::DeviceInfo probe;
              if (!eng::loadDeviceProfile(v, probe, p)) return false;
              o.device = v;
+             return true;
+         }},
+        {"--ads", "FILE|PRESET", "ad network simulation: a JSON file or a preset name",
+         [](const std::string& v, Options& o, std::string& p) {
+             ads::NetworkConfig probe;
+             if (!ads::loadNetworkConfig(v, probe, p)) return false;
+             o.ads = v;
+             return true;
+         }},
+        {"--analytics", "STATUS", "what the analytics SDK's dependency check finds (default Available)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::optional<analytics::DependencyStatus> status = analytics::parseDependencyStatus(v);
+             if (!status) {
+                 p = "must be a dependency status (see --help)";
+                 return false;
+             }
+             o.analyticsStatus = *status;
              return true;
          }},
         {"--seed", "N", "seed of the run's random generator (unsigned integer, default 0)",
@@ -153,8 +171,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
         std::string problem;
         if (!info->read(value.value_or(""), options, problem)) {
-            // A device profile's message already names the file and the field.
-            error = name == "--device" ? problem : name + " '" + *value + "': " + problem;
+            // A device profile's or ad configuration's message already names the file and the field.
+            bool named = name == "--device" || name == "--ads";
+            error = named ? problem : name + " '" + *value + "': " + problem;
             return std::nullopt;
         }
     }
@@ -177,6 +196,9 @@ std::vector<std::string> formatOptions(const Options& options) {
     add("--content", options.contentDir);
     add("--scene", options.scene);
     add("--device", options.device);
+    add("--ads", options.ads);
+    if (options.analyticsStatus != analytics::DependencyStatus::Available)
+        add("--analytics", analytics::dependencyStatusName(options.analyticsStatus));
     add("--seed", std::to_string(options.seed));
     std::ostringstream fps;
     fps.precision(17);
@@ -210,6 +232,11 @@ std::string helpText() {
     }
     out << "\nDevice presets:";
     for (const std::string& preset : eng::deviceProfilePresetNames()) out << " " << preset;
+    out << "\nAd network presets:";
+    for (const std::string& preset : ads::networkPresetNames()) out << " " << preset;
+    out << "\nAnalytics dependency statuses:";
+    for (int s = 0; s <= static_cast<int>(analytics::DependencyStatus::UnavailableOther); ++s)
+        out << " " << analytics::dependencyStatusName(static_cast<analytics::DependencyStatus>(s));
     out << "\n";
     return out.str();
 }

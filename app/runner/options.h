@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kits/analytics/analytics.h"
+
 namespace app {
 
 struct Options {
@@ -15,6 +17,9 @@ struct Options {
     std::string contentDir;  // empty: the content folder of the source tree the game was built from
     std::string scene;       // empty: the start-up scene
     std::string device;      // empty: the "default" preset; else a profile file or a preset name
+    std::string ads;         // empty: the ad network's "default" preset; else a config file or a preset name
+    // What the analytics SDK's dependency check finds.
+    analytics::DependencyStatus analyticsStatus = analytics::DependencyStatus::Available;
     std::uint64_t seed = 0;
     double fps = 60;            // headless frames per second of real time
     std::optional<int> frames;  // stop after this many frames (no script)

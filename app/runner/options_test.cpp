@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--headless=yes"}, "--headless takes no value"},
         BadLine{{"--scene", "A", "--scene", "B"}, "--scene given twice"},
         BadLine{{"--device", "no-such-preset"}, "no-such-preset"},
+        BadLine{{"--ads", "no-such-network"}, "no-such-network"},
+        BadLine{{"--analytics", "Fine"}, "--analytics 'Fine': must be a dependency status"},
         BadLine{{"--resume-after-line", "3"}, "needs --script"},
         BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
 
@@ -73,13 +75,16 @@ TEST(Options, DefaultsWhenNoneAreGiven) {
     EXPECT_EQ(options->seed, 0u);
     EXPECT_FALSE(options->frames);
     EXPECT_TRUE(options->script.empty());
+    EXPECT_TRUE(options->ads.empty());
+    EXPECT_EQ(options->analyticsStatus, analytics::DependencyStatus::Available);
 }
 
 TEST(Options, FormatGivesTheSameOptionsBack) {
     std::string error;
-    auto options = parseOptions({"--headless", "--data-dir", "/tmp/with space", "--fps", "59.94", "--seed",
-                                 "9", "--script", "s.scn", "--resume-after-line", "12"},
-                                error);
+    auto options = parseOptions(
+        {"--headless", "--data-dir", "/tmp/with space", "--fps", "59.94", "--seed", "9", "--ads",
+         "close-early", "--analytics", "UnavailableOther", "--script", "s.scn", "--resume-after-line", "12"},
+        error);
     ASSERT_TRUE(options) << error;
     auto again = parseOptions(formatOptions(*options), error);
     ASSERT_TRUE(again) << error;
@@ -87,13 +92,15 @@ TEST(Options, FormatGivesTheSameOptionsBack) {
     EXPECT_EQ(again->fps, 59.94);
     EXPECT_EQ(again->seed, 9u);
     EXPECT_EQ(again->resumeAfterLine, 12);
+    EXPECT_EQ(again->ads, "close-early");
+    EXPECT_EQ(again->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
     EXPECT_EQ(formatOptions(*again), formatOptions(*options));
 }
 
 TEST(Options, HelpListsTheOptionsButNotTheHiddenOne) {
     std::string help = helpText();
-    for (const char* name :
-         {"--headless", "--data-dir", "--scene", "--device", "--seed", "--fps", "--script"}) {
+    for (const char* name : {"--headless", "--data-dir", "--scene", "--device", "--ads", "--analytics",
+                             "--seed", "--fps", "--script", "close-early", "UnavailableMissingDependency"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(help.find(kResumeOption), std::string::npos);

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/engine.h"

@@ -123,7 +123,8 @@ public:
 
     AdEvents events;
 
-    // False once shown, destroyed, or when the network is gone.
+    // False once shown, destroyed, or when the network is gone. An ad is shown once: showing
+    // it again, or while another full-screen ad is on screen, raises failed-to-show.
     bool canShowAd() const;
     void destroy();
     bool destroyed() const;
@@ -257,7 +258,8 @@ public:
     static Network* current();  // none outside a launch or a test that made one
 
     // The configuration can change mid-run (scenario switches); it applies to what is
-    // requested, shown or updated from then on.
+    // requested, shown or updated from then on. Main thread, or a callback delivered on the
+    // worker: the worker's jobs only run while the main thread waits for them.
     NetworkConfig& config();
 
     // The network's own sample ad-unit identifiers ("publisher/unit").
@@ -274,7 +276,7 @@ public:
     // Counters for tests and scenarios.
     int initializeCount() const;
     int loadRequests(Format format) const;
-    int shows(Format format) const;
+    int shows(Format format) const;  // times an ad of the format went on screen
     int consentFormShows() const;
     bool mainThreadDelivery() const;
 
