@@ -1,0 +1,87 @@
+#include "game/frontend/preloader.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/services/services.h"
+#include "game/profile/prefs.h"
+
+namespace game {
+namespace {
+
+// The engine's background progress holds at this value until the new scene goes live.
+constexpr float kLoadProgressHold = 0.9f;
+
+void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
+}  // namespace
+
+void Preloader::start() {
+    Prefs::set(Prefs::Intercall, 0);
+    setActive(splashScreen, true);
+    startRoutine(startUp());
+}
+
+eng::Routine Preloader::startUp() {
+    const int consent = Prefs::get(Prefs::UserConsent);
+    co_await eng::seconds(kSplashSeconds);
+    setActive(splashScreen, false);
+    if (consent != 0) {
+        beginLoading();
+    } else {
+        setActive(ConsentScreen, true);
+    }
+}
+
+void Preloader::AcceptConsent() {
+    answerConsent(1);
+}
+
+void Preloader::DeclineConsent() {
+    answerConsent(0);
+}
+
+void Preloader::answerConsent(int consent) {
+    setActive(ConsentScreen, false);
+    Prefs::set(Prefs::UserConsent, consent);
+    beginLoading();
+}
+
+void Preloader::OnPrivacyPolicy_Button(const std::string& url) {
+    eng::Services::current().application().openUrl(url);
+}
+
+void Preloader::beginLoading() {
+    setActive(loadingScreen, true);
+    if (loading_) return;
+    loading_ = true;
+    startRoutine(loadMenu());
+}
+
+eng::Routine Preloader::loadMenu() {
+    co_await eng::seconds(kLoadDelaySeconds);
+    std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(kMenuScene);
+    if (!load) co_return;
+    while (!load->isDone && !load->failed) {
+        if (loadingSlider)
+            loadingSlider->setValue(std::clamp(load->progress / kLoadProgressHold, 0.0f, 1.0f));
+        co_await eng::nextFrame();
+    }
+}
+
+void Preloader::reflect(eng::Reflection<Preloader>& r) {
+    r.field("loadingSlider", &Preloader::loadingSlider)
+        .field("loadingScreen", &Preloader::loadingScreen)
+        .field("ConsentScreen", &Preloader::ConsentScreen)
+        .field("splashScreen", &Preloader::splashScreen)
+        .method("AcceptConsent", &Preloader::AcceptConsent)
+        .method("DeclineConsent", &Preloader::DeclineConsent)
+        .method("OnPrivacyPolicy_Button", &Preloader::OnPrivacyPolicy_Button);
+}
+
+ENGINE_COMPONENT(Preloader);
+
+}  // namespace game
