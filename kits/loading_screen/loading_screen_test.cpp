@@ -15,9 +15,17 @@
 namespace loading_screen {
 namespace {
 
+// The source tree. __FILE__ is relative to the build folder when the compiler cache
+// rewrites paths, and the test binary sits in <build>/tests, wherever it is run from.
+std::filesystem::path sourceTree() {
+    std::filesystem::path file(__FILE__);
+    if (file.is_relative())
+        file = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / file;
+    return file.lexically_normal().parent_path().parent_path().parent_path();
+}
+
 std::filesystem::path shippedTemplate() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" /
-           "templates" / "LoadingScreen.json";
+    return sourceTree() / "content" / "templates" / "LoadingScreen.json";
 }
 
 // A content folder with the shipped loading-screen template, a start scene, a scene to go
