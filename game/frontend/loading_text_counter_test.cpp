@@ -1,0 +1,84 @@
+#include "game/frontend/loading_text_counter.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/services/scratch_folder_for_tests.h"
+#include "engine/services/services.h"
+#include "game/frontend/main_menu_manager.h"
+#include "game/profile/save_manager.h"
+
+namespace game {
+namespace {
+
+class LoadingTextCounterTest : public testing::Test {
+protected:
+    LoadingTextCounterTest() {
+        slider.maxValue = 100;
+        counter.LoadingSlider = &slider;
+        counter.loadingText = &text;
+    }
+
+    eng::ScratchFolder data;
+    eng::Services services{data.path()};
+    eng::Engine engine{{.framesPerSecond = 50}};
+    eng::SceneObject& screen = eng::SceneObject::create("ModeLoadingScreen");
+    eng::Slider& slider = screen.addComponent<eng::Slider>();
+    eng::Text& text = screen.addComponent<eng::Text>();
+    loadingTextCounter& counter = screen.addComponent<loadingTextCounter>();
+};
+
+TEST_F(LoadingTextCounterTest, ShowsTheSliderValueInGeneralFormAsAPercentage) {
+    struct Case {
+        float value;
+        const char* shown;
+    } cases[] = {{42.5f, "42.5%"}, {100, "100%"}, {0, "0%"}, {7.125f, "7.125%"}, {100.0f / 3, "33.33333%"}};
+    for (const Case& c : cases) {
+        slider.setValue(c.value);
+        engine.frame();
+        EXPECT_EQ(text.text, c.shown);
+    }
+}
+
+// A menu with its exclusive panels, as the menu scene has it.
+class LoadingScreenHandOverTest : public LoadingTextCounterTest {
+protected:
+    LoadingScreenHandOverTest() {
+        eng::SceneObject& holder = eng::SceneObject::create("MainMenuManager");
+        menu = &holder.addComponent<MainMenuManager>();
+        menu->mainMenuPanel = &eng::SceneObject::create("MainMenuPanel");
+        menu->modeSelectionPanel = &eng::SceneObject::create("ModeSelectionPanel");
+        menu->weaponSelectionPanel = &eng::SceneObject::create("WeaponSelectionPanel");
+        menu->EnablePanel(menu->modeSelectionPanel.get());
+        store = &eng::SceneObject::create("SaveManager").addComponent<SaveManager>();
+        engine.frame();
+    }
+    MainMenuManager* menu;
+    SaveManager* store;
+};
+
+TEST_F(LoadingScreenHandOverTest, ClosingInWaveModeOpensTheShopAlone) {
+    store->state.currentMission = loadingTextCounter::kWaveMode;
+    screen.setActive(false);
+    EXPECT_TRUE(menu->weaponSelectionPanel->activeSelf());
+    EXPECT_FALSE(menu->modeSelectionPanel->activeSelf());
+    EXPECT_FALSE(menu->mainMenuPanel->activeSelf());
+}
+
+TEST_F(LoadingScreenHandOverTest, ClosingInAStoryModeChangesNothing) {
+    store->state.currentMission = 0;
+    screen.setActive(false);
+    EXPECT_TRUE(menu->modeSelectionPanel->activeSelf());
+    EXPECT_FALSE(menu->weaponSelectionPanel->activeSelf());
+}
+
+TEST_F(LoadingScreenHandOverTest, AScreenDestroyedWithItsSceneHandsNothingOver) {
+    store->state.currentMission = loadingTextCounter::kWaveMode;
+    eng::destroy(&screen);
+    engine.frame();
+    EXPECT_TRUE(menu->modeSelectionPanel->activeSelf());
+    EXPECT_FALSE(menu->weaponSelectionPanel->activeSelf());
+}
+
+}  // namespace
+}  // namespace game
