@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
 #include "game/profile/sound_manager.h"
@@ -39,6 +40,13 @@ void setSoundManagerVolume(float volume) {
         SoundManager::Instance->_audio->volume = volume;
 }
 
+void payFreeCash() {
+    if (SaveState* state = profile()) {
+        state->gold += MainMenuManager::kFreeCashReward;
+        saveProfile();
+    }
+}
+
 }  // namespace
 
 // ---- Moments ------------------------------------------------------------------------------
@@ -59,11 +67,24 @@ void MainMenuManager::awake() {
 
 void MainMenuManager::start() {
     if (!isInstance()) return;
+    Ads_Calling_Helper::ShowBanner();
     if (Prefs::get(Prefs::Intercall) == 0) invoke("Intercall", kIntercallDelaySeconds);
     eng::Time::setTimeScale(1);
     showLockBadges(Prefs::get(Prefs::ModeIsUnlocked) != 1);
     _audio = getComponent<eng::AudioSource>();
     setUpSliders();
+    listenToDailyRewards();
+}
+
+// Start, not creation: the calendar of this scene may be created after the menu.
+void MainMenuManager::listenToDailyRewards() {
+    dailyRewards_ = dailyrewards::DailyRewards::Instance;
+    if (!dailyRewards_) return;
+    dailyRewardListener_ = dailyRewards_->addClaimListener(&MainMenuManager::ApplyDailyReward);
+    dailyRewards_->setBalanceSource([] {
+        const SaveState* state = profile();
+        return state ? state->gold : 0;
+    });
 }
 
 void MainMenuManager::update() {
@@ -89,6 +110,7 @@ void MainMenuManager::update() {
 void MainMenuManager::onDestroy() {
     if (!isInstance()) return;
     SaveManager::showNotEnoughCash = nullptr;
+    if (dailyRewards_) dailyRewards_->removeClaimListener(dailyRewardListener_);
 }
 
 // Each slider notifies its listeners (the scene binds OnSetQuality, OnMusicButton and
@@ -231,16 +253,29 @@ void MainMenuManager::OffBtn(const std::string& name) {
 
 // ---- Rewards ------------------------------------------------------------------------------
 
-void MainMenuManager::OnFreeCoinsWatchVideoButton() {}
+// A reward comes later, maybe once the menu has gone (a scene was loaded meanwhile): a
+// watched video still pays; only the menu's toast and badges need the menu.
+void MainMenuManager::OnFreeCoinsWatchVideoButton() {
+    Ads_Calling_Helper::ShowRewardedVideo([menu = eng::Ref<MainMenuManager>(this)] {
+        if (menu)
+            menu->AssignCoinReward();
+        else
+            payFreeCash();
+    });
+}
 
-void MainMenuManager::WatchVideotoUnlockMode() {}
+void MainMenuManager::WatchVideotoUnlockMode() {
+    Ads_Calling_Helper::ShowRewardedVideo([menu = eng::Ref<MainMenuManager>(this)] {
+        if (menu)
+            menu->ModeUnlockReward();
+        else
+            Prefs::set(Prefs::ModeIsUnlocked, 1);
+    });
+}
 
 void MainMenuManager::AssignCoinReward() {
     eng::Time::setTimeScale(1);
-    if (SaveState* state = profile()) {
-        state->gold += kFreeCashReward;
-        saveProfile();
-    }
+    payFreeCash();
     stopRoutine(toast_);
     toast_ = startRoutine(showRewardToast());
 }
@@ -261,10 +296,12 @@ void MainMenuManager::ModeUnlockReward() {
 }
 
 void MainMenuManager::Intercall() {
+    Ads_Calling_Helper::ShowInterstitialStart();
     Prefs::set(Prefs::Intercall, kIntercallShown);
 }
 
 void MainMenuManager::DailyRewardClicked() {
+    if (dailyrewards::DailyRewards::Instance) dailyrewards::DailyRewards::Instance->Open();
     playClick();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/widgets.h"
+#include "kits/daily_rewards/daily_rewards.h"
 
 namespace game {
 
@@ -128,11 +129,15 @@ protected:
 private:
     bool isInstance() const { return Instance.get() == this; }
     void setUpSliders();
+    void listenToDailyRewards();
     void showLockBadges(bool locked);
     eng::Routine showRewardToast();
     eng::Routine loadInBackground(std::string sceneName);
 
     eng::RoutineHandle toast_{};
+    // The calendar this menu pays the claims of, and its listener there.
+    eng::Ref<dailyrewards::DailyRewards> dailyRewards_;
+    int dailyRewardListener_ = 0;
     // The balance goldText shows, so the text is formatted only when it changes.
     int shownGold_ = 0;
     bool goldShown_ = false;

@@ -1,0 +1,206 @@
+// AdsController: everything the game does with the mobile ad network. It starts the SDK,
+// runs the one-time consent step, picks test or live ad units, gates every ad operation on
+// the network test, shows the loading overlay while a rewarded ad is fetched, and owns one
+// ad object per format (top banner, medium rectangle, interstitial, rewarded, rewarded
+// interstitial, app open). One controller lives for the whole run; the rest of the game
+// reaches it through Ads_Calling_Helper only.
+//
+// Threads: the network calls back from its worker thread until main-thread delivery is on,
+// and through the engine's dispatcher afterwards. Every handler given to the SDK is wrapped
+// so that it runs on the main thread either way, and only while this controller lives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/reflection.h"
+#include "engine/routine/routine.h"
+#include "engine/ui/event_hook.h"
+#include "engine/ui/widgets.h"
+#include "kits/ads/ads.h"
+
+namespace game {
+
+class AdsController : public eng::Component {
+public:
+    static inline eng::Ref<AdsController> Instance;
+
+    ~AdsController() override;
+
+    bool IsAdsIntitialized = false;
+    bool Is_Inter_Showing = false;
+    bool Is_Rewarded_Showing = false;
+
+    // The ad objects this controller owns; each is destroyed through the SDK before the
+    // next of its format is made. Shared only so that handlers can hold a weak link to the
+    // ad that raised them.
+    std::shared_ptr<ads::AppOpenAd> appOpenAd;
+    std::shared_ptr<ads::BannerView> bannerView;
+    std::shared_ptr<ads::BannerView> mediumBannerView;
+    std::shared_ptr<ads::InterstitialAd> interstitialAd;
+    std::shared_ptr<ads::RewardedAd> rewardedAd;
+    std::shared_ptr<ads::RewardedInterstitialAd> rewardedInterstitialAd;
+
+    eng::EventHook OnAdLoadedEvent;
+    eng::EventHook OnAdFailedToLoadEvent;
+    eng::EventHook OnAdOpeningEvent;
+    eng::EventHook OnAdClosedEvent;
+
+    // The network's own sample units; the medium rectangle shares the banner's.
+    std::string Test_AppOpen_ID;
+    std::string Test_Banner_ID;
+    std::string Test_MediumRectangle_ID;
+    std::string Test_Interstital_ID;
+    std::string Test_Rewarded_ID;
+    std::string Test_RewardedInterstitial_ID;
+    bool isTestAds = false;
+    std::string LiveAppOpen_ID;
+    bool IsShowBanner = false;
+    std::string LiveBanner_ID;
+    std::string LiveMediumRectangle_ID;
+    std::string LiveInterstital_ID;
+    std::string LiveRewarded_ID;
+    std::string LiveRewardedInterstitial_ID;
+
+    // The overlay shown while a rewarded ad is fetched, and its message line.
+    eng::Ref<eng::Canvas> LoadingCanvas;
+    eng::Ref<eng::Text> LoadingText;
+
+    bool rewardAssigned = false;
+    std::string BannerAdUnitId;
+    std::string MediumBannerAdUnitId;
+    std::string InterstitialAdUnitId;
+    std::string RewardedAdUnitId;
+    // The caller's reward action of the latest rewarded request.
+    std::function<void()> rewardType;
+    std::string RewardedInterAdUnitId;
+    std::string RewardedInter_rewardType;
+    std::string AppOpenAdUnitId;
+    std::shared_ptr<ads::ConsentForm> _consentForm;
+
+    // ---- Top banner
+    void RequestBannerAd();
+    void ShwoBannerAd();
+    void HideBannerAd();
+    void Destroy_BannerAd();
+
+    // ---- Medium rectangle
+    void LoadMediumRectangleAd();
+    void ShowMediumRectangleAd();
+    void HideMediumRectangleAd();
+    void Destroy_MediumBanner();
+
+    // ---- Interstitial: loaded ahead, shown later by ShowInterAds.
+    void RequestAndLoadInterstitialAd();
+    // Loads one (or starts the SDK first); shows nothing.
+    void ShowInterstitialAd();
+    // Shows the loaded interstitial after 0.1 s of real time; nothing when none is loaded.
+    void ShowInterAds();
+    void Destroy_InterstitialAd();
+
+    // ---- Rewarded: `reward` runs on the main thread once per reward the network reports.
+    void ShowRewardedAd(std::function<void()> reward);
+    void RequestAndLoadRewardedAd();
+    void Destroy_RewardedAd();
+
+    // ---- Rewarded interstitial
+    void ShowRewardedInterstitialAd(const std::string& reward);
+    void RequestAndLoadRewardedInterstitialAd();
+    void ShowRewardedInterstitial(const std::string& RewardType);
+    void HandleOnRewardedInterstitialClosed();
+    void Destroy_RewardedInterAd();
+
+    // ---- App open: loaded on demand and shown as soon as it has loaded.
+    void ShowAppOpenAd();
+    void RequestAndLoadAppOpenAd();
+    void Destroy_AppOpenAd();
+
+    // Scene controls only.
+    void LoadConsentScene();
+    void OpenAdInspector();
+
+    static void reflect(eng::Reflection<AdsController>& r);
+
+    void awake() override;
+    void start() override;
+
+private:
+    void Initialization();
+    bool InternetStatus() const;
+    ads::AdRequest CreateAdRequest() const;
+    void ShowLoading(bool on);
+    eng::Routine Check_Internet();
+    void ShowBlackCanvas(bool on);
+    void PrintStatus(const std::string& message) const;
+
+    void GDPR();
+    void OnConsentInfoUpdated(const std::optional<ads::FormError>& error);
+    void LoadForm();
+    void OnLoadConsentForm(std::shared_ptr<ads::ConsentForm> form, const std::optional<ads::FormError>& error);
+    void OnShowForm(const std::optional<ads::FormError>& error);
+
+    eng::Routine Show_InterstitialAd(bool Check);
+    eng::Routine Show_RewardedAd(bool Check);
+    eng::Routine Show_RewardedInterstitialAd(bool Check);
+    eng::Routine CheckOnCancelRI();
+    eng::Routine Show_AppOpenAd(bool Check);
+    // "Ads Not Available This Time..." for 2 s of real time, then the overlay goes.
+    eng::Routine notAvailable();
+
+    void attachBannerHandlers(ads::BannerView& view, bool medium);
+    void attachInterstitialHandlers(ads::InterstitialAd& ad);
+    void attachRewardedHandlers(ads::RewardedAd& ad);
+    void attachRewardedInterstitialHandlers(ads::RewardedInterstitialAd& ad);
+    void attachAppOpenHandlers(ads::AppOpenAd& ad);
+
+    // The revenue report of a paid event, straight to the analytics SDK.
+    void reportRevenue(const ads::AdValue& value, const std::string& adUnitId,
+                       const std::optional<ads::ResponseInfo>& response) const;
+    static void logImpression(const char* eventName);
+    static void startInterTimer();
+    const std::string& unitFor(const std::string& test, const std::string& live) const {
+        return isTestAds ? test : live;
+    }
+
+    // A callback for the SDK: whatever thread it comes from, `handler(controller, args...)`
+    // runs on the main thread, and not at all once this controller is gone. Made on the
+    // main thread; the worker thread only copies the arguments and posts.
+    template <class Handler>
+    auto onMain(Handler handler);
+
+    // Bumped by every request of a format: a load result that comes back after a newer
+    // request of its format is stale, and its ad is destroyed unseen.
+    struct RequestCounts {
+        std::uint32_t interstitial = 0;
+        std::uint32_t rewarded = 0;
+        std::uint32_t rewardedInterstitial = 0;
+        std::uint32_t appOpen = 0;
+    } requests_;
+};
+
+template <class Handler>
+auto AdsController::onMain(Handler handler) {
+    eng::MainThreadDispatcher& dispatcher = eng::Engine::current().dispatcher();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    eng::Ref<AdsController> self = this;
+    return [&dispatcher, mainThread, self, handler](auto&&... args) {
+        auto run = [self, handler, ... copies = std::decay_t<decltype(args)>(args)]() mutable {
+            if (AdsController* controller = self.get()) handler(*controller, copies...);
+        };
+        if (std::this_thread::get_id() == mainThread) {
+            run();
+        } else {
+            dispatcher.post(std::move(run));
+        }
+    };
+}
+
+}  // namespace game
