@@ -10,6 +10,8 @@
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/services/log.h"
+#include "engine/services/scratch_folder_for_tests.h"
+#include "engine/services/services.h"
 #include "engine/ui/widgets.h"
 #include "kits/slideshow/slideshow.h"
 
@@ -84,6 +86,20 @@ TEST_F(ImageLoaderTest, AMissingTemplateIsReportedOnceAndTheStripStartsEmpty) {
     EXPECT_EQ(log.count("NoSuchSlide"), 1);
     EXPECT_EQ(loader.slideSource->transform().childCount(), 0);
     EXPECT_TRUE(slideshow::Slideshow::Instance->started());
+}
+
+// The shipped menu: its slideshow is filled with five slides and started on the first.
+TEST(MenuSceneSlideshow, HoldsFiveSlidesAndShowsTheFirst) {
+    eng::ScratchFolder data;
+    eng::Services services{data.path()};
+    eng::Engine engine{{.framesPerSecond = 50, .contentFolder = shippedContent()}};
+    auto source = eng::installJsonSceneSource(engine);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Startup"));
+    ASSERT_TRUE(engine.scenes().loadSceneNow("MainMenu"));
+    engine.runFrames(3);
+    ASSERT_TRUE(slideshow::Slideshow::Instance);
+    EXPECT_EQ(slideshow::Slideshow::Instance->slideCount(), 5);
+    EXPECT_EQ(slideshow::Slideshow::Instance->currentSlide(), 0);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
 #include "engine/services/scratch_folder_for_tests.h"
 #include "engine/services/services.h"
 #include "game/frontend/main_menu_manager.h"
@@ -10,6 +15,15 @@
 
 namespace game {
 namespace {
+
+// The source tree. __FILE__ is relative to the build folder when the compiler cache
+// rewrites paths, and the test binary sits in <build>/tests, wherever it is run from.
+std::filesystem::path sourceTree() {
+    std::filesystem::path file(__FILE__);
+    if (file.is_relative())
+        file = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / file;
+    return file.lexically_normal().parent_path().parent_path().parent_path();
+}
 
 class LoadingTextCounterTest : public testing::Test {
 protected:
@@ -78,6 +92,39 @@ TEST_F(LoadingScreenHandOverTest, AScreenDestroyedWithItsSceneHandsNothingOver) 
     engine.frame();
     EXPECT_TRUE(menu->modeSelectionPanel->activeSelf());
     EXPECT_FALSE(menu->weaponSelectionPanel->activeSelf());
+}
+
+// The shipped menu's mode loading screen: a pretend load from 0 to 100, then it closes.
+TEST(MenuSceneModeLoadingScreen, FillsToAHundredThenClosesAndInWaveModeOpensTheShop) {
+    eng::ScratchFolder data;
+    eng::Services services{data.path()};
+    eng::Engine engine{{.framesPerSecond = 50, .contentFolder = sourceTree() / "content"}};
+    auto source = eng::installJsonSceneSource(engine);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Startup"));
+    ASSERT_TRUE(engine.scenes().loadSceneNow("MainMenu"));
+    engine.frame();
+    ASSERT_TRUE(SaveManager::Instance && MainMenuManager::Instance);
+    SaveManager::Instance->state.currentMission = loadingTextCounter::kWaveMode;
+
+    eng::Transform* screen = eng::SceneObject::find("/Canvas")->transform().find("ModeLoadingScreen");
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+    screen->gameObject().setActive(true);
+    engine.runFor(1.5);
+    auto* percentage =
+        eng::SceneObject::find("/Canvas/ModeLoadingScreen/Percentage")->getComponent<eng::Text>();
+    auto* bar =
+        eng::SceneObject::find("/Canvas/ModeLoadingScreen/LoadingSlider")->getComponent<eng::Slider>();
+    EXPECT_NEAR(bar->value(), 50, 2);
+    EXPECT_EQ(percentage->text, loadingTextCounter::percentText(bar->value()));
+
+    engine.runFor(1.6);
+    EXPECT_EQ(percentage->text, "100%");
+    EXPECT_TRUE(screen->gameObject().activeSelf());
+    engine.runFor(0.3);
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+    EXPECT_TRUE(MainMenuManager::Instance->weaponSelectionPanel->activeSelf());
+    EXPECT_FALSE(MainMenuManager::Instance->mainMenuPanel->activeSelf());
 }
 
 }  // namespace
