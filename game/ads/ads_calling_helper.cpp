@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/ads/ads_controller.h"
+#include "game/ads/time_base_inter_ads.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void Ads_Calling_Helper::showAppOpen() {
 
 void Ads_Calling_Helper::ShowRewardedVideo(std::function<void()> Reward) {
     if (AdsController::Instance) AdsController::Instance->ShowRewardedAd(std::move(Reward));
+    TimeBaseInterAds::setRunning();
 }
 
 void Ads_Calling_Helper::ShowRewardedInterstitial(const std::string& reward) {

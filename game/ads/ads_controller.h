@@ -15,16 +15,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/event_hook.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/main_thread_handler.h"
 #include "kits/ads/ads.h"
 
 namespace game {
@@ -55,12 +54,12 @@ public:
     eng::EventHook OnAdClosedEvent;
 
     // The network's own sample units; the medium rectangle shares the banner's.
-    std::string Test_AppOpen_ID;
-    std::string Test_Banner_ID;
-    std::string Test_MediumRectangle_ID;
-    std::string Test_Interstital_ID;
-    std::string Test_Rewarded_ID;
-    std::string Test_RewardedInterstitial_ID;
+    std::string Test_AppOpen_ID = ads::Network::sampleAdUnitId(ads::Format::AppOpen);
+    std::string Test_Banner_ID = ads::Network::sampleAdUnitId(ads::Format::Banner);
+    std::string Test_MediumRectangle_ID = ads::Network::sampleAdUnitId(ads::Format::Banner);
+    std::string Test_Interstital_ID = ads::Network::sampleAdUnitId(ads::Format::Interstitial);
+    std::string Test_Rewarded_ID = ads::Network::sampleAdUnitId(ads::Format::Rewarded);
+    std::string Test_RewardedInterstitial_ID = ads::Network::sampleAdUnitId(ads::Format::RewardedInterstitial);
     bool isTestAds = false;
     std::string LiveAppOpen_ID;
     bool IsShowBanner = false;
@@ -131,6 +130,8 @@ public:
 
     void awake() override;
     void start() override;
+    // The ads go with their owner.
+    void onDestroy() override;
 
 private:
     void Initialization();
@@ -155,11 +156,20 @@ private:
     // "Ads Not Available This Time..." for 2 s of real time, then the overlay goes.
     eng::Routine notAvailable();
 
-    void attachBannerHandlers(ads::BannerView& view, bool medium);
-    void attachInterstitialHandlers(ads::InterstitialAd& ad);
-    void attachRewardedHandlers(ads::RewardedAd& ad);
-    void attachRewardedInterstitialHandlers(ads::RewardedInterstitialAd& ad);
-    void attachAppOpenHandlers(ads::AppOpenAd& ad);
+    // The two banner formats differ only in their texts, event and identifier field.
+    struct BannerKind;
+    static const BannerKind& topBanner();
+    static const BannerKind& mediumRectangle();
+    void attachBannerHandlers(const std::shared_ptr<ads::BannerView>& view, const BannerKind& kind);
+    void attachInterstitialHandlers(const std::shared_ptr<ads::InterstitialAd>& ad);
+    void attachRewardedHandlers(const std::shared_ptr<ads::RewardedAd>& ad);
+    void attachRewardedInterstitialHandlers(const std::shared_ptr<ads::RewardedInterstitialAd>& ad);
+    void attachAppOpenHandlers(const std::shared_ptr<ads::AppOpenAd>& ad);
+    // The paid handler of every format: the report carries the latest identifier of the
+    // format and the adapter of the very ad that paid.
+    template <class Ad>
+    std::function<void(const ads::AdValue&)> paidHandler(const std::shared_ptr<Ad>& ad,
+                                                         std::string AdsController::*adUnitId);
 
     // The revenue report of a paid event, straight to the analytics SDK.
     void reportRevenue(const ads::AdValue& value, const std::string& adUnitId,
@@ -170,11 +180,12 @@ private:
         return isTestAds ? test : live;
     }
 
-    // A callback for the SDK: whatever thread it comes from, `handler(controller, args...)`
-    // runs on the main thread, and not at all once this controller is gone. Made on the
-    // main thread; the worker thread only copies the arguments and posts.
+    // A handler for the SDK that runs on the main thread, and only while this controller
+    // lives (see main_thread_handler.h).
     template <class Handler>
-    auto onMain(Handler handler);
+    auto onMain(Handler handler) {
+        return detail::onMainThread(*this, std::move(handler));
+    }
 
     // Bumped by every request of a format: a load result that comes back after a newer
     // request of its format is stale, and its ad is destroyed unseen.
@@ -185,22 +196,5 @@ private:
         std::uint32_t appOpen = 0;
     } requests_;
 };
-
-template <class Handler>
-auto AdsController::onMain(Handler handler) {
-    eng::MainThreadDispatcher& dispatcher = eng::Engine::current().dispatcher();
-    const std::thread::id mainThread = std::this_thread::get_id();
-    eng::Ref<AdsController> self = this;
-    return [&dispatcher, mainThread, self, handler](auto&&... args) {
-        auto run = [self, handler, ... copies = std::decay_t<decltype(args)>(args)]() mutable {
-            if (AdsController* controller = self.get()) handler(*controller, copies...);
-        };
-        if (std::this_thread::get_id() == mainThread) {
-            run();
-        } else {
-            dispatcher.post(std::move(run));
-        }
-    };
-}
 
 }  // namespace game

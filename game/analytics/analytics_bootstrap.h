@@ -37,8 +37,12 @@ public:
     static void reflect(eng::Reflection<AnalyticsBootstrap>& r);
 
 private:
+    // The dependency check's continuation, on the main thread.
+    void onDependenciesChecked(analytics::DependencyStatus status);
     void InitializeAnalytics();
     void flushQueue();
+    // Takes the first queued name out and sends it; nothing when the queue is empty.
+    void sendFirstQueued();
 };
 
 }  // namespace game

@@ -60,6 +60,11 @@ public:
     void AdClicked();
 
     static void reflect(eng::Reflection<AnalyticsListener>& r);
+
+private:
+    // "Mode_<M>" and "Mode_<M>_Level_No_<L>", the stems of the mode and mission events.
+    std::string modeName() const;
+    std::string missionName() const;
 };
 
 }  // namespace game

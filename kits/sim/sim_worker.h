@@ -51,6 +51,7 @@ private:
 
     void workerLoop();
     double now() const;
+    void takeDue();  // moves what is due by roundTime_ into round_; under mutex_
 
     eng::Engine& engine_;
     mutable std::mutex mutex_;
@@ -58,6 +59,7 @@ private:
     std::condition_variable done_;
     std::priority_queue<Job, std::vector<Job>, std::greater<>> pending_;
     std::vector<std::function<void()>> round_;  // handed to the worker, run in order
+    double roundTime_ = 0;  // real time of the round being run
     bool roundRunning_ = false;
     bool stopping_ = false;
     std::uint64_t nextOrder_ = 0;
