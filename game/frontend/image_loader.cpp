@@ -12,7 +12,8 @@ void ImageLoader::start() {
 }
 
 eng::Routine ImageLoader::loadSlides() {
-    // A frame's wait, so that the slideshow of the same scene has woken and started.
+    // A frame first, so that every object of the scene has had its first frame before the
+    // strip is filled and started.
     co_await eng::nextFrame();
     for (const std::string& picture : slideImageCollection) {
         // The template is missing or broken: the loader has said why, once is enough.

@@ -62,7 +62,7 @@ eng::Routine LoadingScreen::showProgress() {
 void LoadingScreen::show(float progress) {
     shown_ = std::clamp(progress, 0.0f, 1.0f);
     if (progressBar) progressBar->setNormalizedValue(shown_);
-    // Rounded down, so "100%" waits for the switch.
+    // Rounded down: a bar short of full never reads "100%".
     if (progressText) progressText->text = std::to_string(static_cast<int>(std::floor(shown_ * 100))) + "%";
 }
 
