@@ -1,0 +1,50 @@
+#include "game/frontend/loading_text_counter.h"
+
+#include <charconv>
+
+#include "game/frontend/main_menu_manager.h"
+#include "game/profile/save_manager.h"
+
+namespace game {
+namespace {
+
+// The general number form of a single float: up to 7 significant digits, no trailing zeros.
+constexpr int kGeneralDigits = 7;
+
+}  // namespace
+
+std::string loadingTextCounter::percentText(float value) {
+    char digits[32];
+    auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, kGeneralDigits);
+    std::string text(digits, error == std::errc() ? end : digits);
+    return text + "%";
+}
+
+void loadingTextCounter::update() {
+    if (!LoadingSlider || !loadingText) return;
+    // Formats only when the value moved, so a still bar costs nothing.
+    float value = LoadingSlider->value();
+    if (shown_ && value == shownValue_) return;
+    loadingText->text = percentText(value);
+    shownValue_ = value;
+    shown_ = true;
+}
+
+void loadingTextCounter::onDisable() {
+    // A screen torn down with its scene is not a loading screen closing.
+    if (gameObject().destroyPending()) return;
+    if (!SaveManager::Instance || SaveManager::Instance->state.currentMission != kWaveMode) return;
+    if (MainMenuManager::Instance) {
+        MainMenuManager::Instance->EnablePanel(MainMenuManager::Instance->weaponSelectionPanel.get());
+    }
+}
+
+void loadingTextCounter::reflect(eng::Reflection<loadingTextCounter>& r) {
+    r.field("LoadingSlider", &loadingTextCounter::LoadingSlider)
+        .field("loadingText", &loadingTextCounter::loadingText);
+}
+
+ENGINE_COMPONENT(loadingTextCounter);
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "game/frontend/rate_us_popup.h"
+
+#include "engine/services/services.h"
+#include "game/profile/prefs.h"
+
+namespace game {
+namespace {
+
+void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
+}  // namespace
+
+bool RateUsPopup::hasRated() {
+    return Prefs::get(Prefs::HasRated) == 1;
+}
+
+// Flushed at once: an answer must not come back as a question if the app is killed.
+void RateUsPopup::storeRated() {
+    Prefs::set(Prefs::HasRated, 1);
+    Prefs::flush();
+}
+
+void RateUsPopup::start() {
+    if (hasRated()) {
+        setActive(rateUsPanel, false);
+        return;
+    }
+    if (okButton) okButton->gameObject().setActive(false);
+    lightStars(0);
+    // The buttons may outlive the popup: their actions reach it through a Ref.
+    eng::Ref<RateUsPopup> self = this;
+    for (int i = 0; i < static_cast<int>(starButtons.size()); ++i) {
+        if (!starButtons[i]) continue;
+        starButtons[i]->onClick.addListener([self, star = i + 1] {
+            if (self) self->OnStarClicked(star);
+        });
+    }
+    if (okButton) {
+        okButton->onClick.addListener([self] {
+            if (self) self->OnOkButtonClicked();
+        });
+    }
+}
+
+void RateUsPopup::ShowRateUsPopup() {
+    if (hasRated()) {
+        setActive(rateUsPanel, false);
+        return;
+    }
+    lightStars(0);
+    if (okButton) okButton->gameObject().setActive(false);
+    setActive(rateUsPanel, true);
+}
+
+void RateUsPopup::OnStarClicked(int starCount) {
+    selectedStars = starCount;
+    lightStars(starCount);
+    if (starCount < kStoreRatingStars) {
+        if (okButton) okButton->gameObject().setActive(true);
+        return;
+    }
+    storeRated();
+    eng::Services::current().application().openUrl(storePageURL);
+    setActive(rateUsPanel, false);
+}
+
+void RateUsPopup::OnOkButtonClicked() {
+    if (okButton) okButton->gameObject().setActive(false);
+    storeRated();
+    startRoutine(thankThenClose());
+}
+
+eng::Routine RateUsPopup::thankThenClose() {
+    setActive(thankYouPanel, true);
+    co_await eng::seconds(kThankYouSeconds);
+    setActive(thankYouPanel, false);
+    setActive(rateUsPanel, false);
+}
+
+void RateUsPopup::lightStars(int count) {
+    for (int i = 0; i < static_cast<int>(starButtons.size()); ++i) {
+        if (!starButtons[i]) continue;
+        if (auto* star = starButtons[i]->getComponent<eng::Image>())
+            star->color = i < count ? kLitStar : kUnlitStar;
+    }
+}
+
+void RateUsPopup::reflect(eng::Reflection<RateUsPopup>& r) {
+    r.field("rateUsPanel", &RateUsPopup::rateUsPanel)
+        .field("starButtons", &RateUsPopup::starButtons)
+        .field("okButton", &RateUsPopup::okButton)
+        .field("thankYouPanel", &RateUsPopup::thankYouPanel)
+        .field("storePageURL", &RateUsPopup::storePageURL)
+        .field("selectedStars", &RateUsPopup::selectedStars)
+        .method("ShowRateUsPopup", &RateUsPopup::ShowRateUsPopup)
+        .method("OnStarClicked", &RateUsPopup::OnStarClicked)
+        .method("OnOkButtonClicked", &RateUsPopup::OnOkButtonClicked);
+}
+
+ENGINE_COMPONENT(RateUsPopup);
+
+}  // namespace game
