@@ -1,10 +1,12 @@
-// Words for scripts that tell a reader what happens: `say` prints a line of the account,
-// `look` describes what the player sees now (the scene, the screens open on its canvases,
+// Words for scripts that tell a reader what happens: `say` prints a line of the account
+// (optionally ending with what a text widget shows), `look` describes what the player sees now (the scene, the screens open on its canvases,
 // the cash). The bundled new-player demo is told with them; any scenario may use them.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/core/engine.h"
@@ -13,23 +15,30 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/ads_controller.h"
 #include "game/profile/save_manager.h"
+#include "kits/ads/ads.h"
 
 namespace app {
 namespace {
 
-// A screen is an active child of a canvas that holds something of its own: a panel, not
-// a lone button or text placed on the canvas itself.
-void collectScreens(eng::SceneObject& root, std::vector<std::string>& screens) {
-    if (!root.activeInHierarchy()) return;
-    if (root.getComponent<eng::Canvas>()) {
-        for (eng::Transform* child : root.transform().children()) {
-            eng::SceneObject& object = child->gameObject();
-            if (object.activeSelf() && child->childCount() > 0) screens.push_back(object.name());
-        }
-        return;
+// A screen is an active child of a scene's canvas with something shown inside it (a panel,
+// not a lone button or text on the canvas, nor a popup whose panels are all hidden), or a
+// bare picture such as a splash.
+bool showsSomething(eng::SceneObject& object) {
+    if (!object.activeSelf()) return false;
+    for (eng::Transform* inner : object.transform().children()) {
+        if (inner->gameObject().activeSelf()) return true;
     }
-    for (eng::Transform* child : root.transform().children()) collectScreens(child->gameObject(), screens);
+    return object.transform().childCount() == 0 && object.getComponent<eng::Image>() &&
+           !object.getComponent<eng::Button>();
+}
+
+void collectScreens(eng::SceneObject& root, std::vector<std::string>& screens) {
+    if (!root.activeSelf() || !root.getComponent<eng::Canvas>()) return;
+    for (eng::Transform* child : root.transform().children()) {
+        if (showsSomething(child->gameObject())) screens.push_back(child->gameObject().name());
+    }
 }
 
 std::string describeView() {
@@ -48,16 +57,40 @@ std::string describeView() {
         line += " showing";
         for (std::size_t i = 0; i < screens.size(); ++i) line += (i ? ", " : " ") + screens[i];
     }
+    if (game::AdsController::Instance && game::AdsController::Instance->LoadingCanvas &&
+        game::AdsController::Instance->LoadingCanvas->gameObject().activeInHierarchy()) {
+        const auto& text = game::AdsController::Instance->LoadingText;
+        line += " | ad overlay: " + (text ? text->text : std::string("on"));
+    }
+    if (ads::Network* network = ads::Network::current()) {
+        if (network->bannerVisible(ads::Format::Banner)) line += " | banner ad";
+        if (auto showing = network->showingFullScreen()) line += std::string(" | full-screen ad: ") + ads::formatName(*showing);
+    }
     if (game::SaveManager::Instance) line += " | cash " + std::to_string(game::SaveManager::Instance->state.gold);
     return line;
 }
 
-const CommandRegistrar kSay("say", "say \"TEXT\"", "print a line of the run's account",
+const CommandRegistrar kSay("say", "say \"TEXT\" [OBJECT]",
+                            "print a line of the run's account, ending with the OBJECT's text",
                             [](const Args& args, const ParseContext&) -> Step {
-                                args.expectCount(1, "say \"TEXT\"");
+                                args.expectCount(1, 2, "say \"TEXT\" [OBJECT]");
                                 std::string text = args.text(0);
-                                return [text](Session&) {
-                                    std::cout << text << std::endl;
+                                std::optional<ObjectSelector> shown;
+                                if (args.size() == 2) shown = ObjectSelector::parse(args[1]);
+                                return [text, shown](Session&) {
+                                    std::string line = text;
+                                    if (shown) {
+                                        std::string error;
+                                        eng::SceneObject* object = shown->resolve(error);
+                                        if (!object) return StepResult::failed(error);
+                                        const eng::Text* widget = object->getComponent<eng::Text>();
+                                        if (!widget) return StepResult::failed("'" + object->path() + "' has no Text");
+                                        std::string shownText = widget->text;
+                                        for (std::size_t at = 0; (at = shownText.find('\n', at)) != std::string::npos;)
+                                            shownText.replace(at, 1, ", ");
+                                        line += (line.empty() ? "" : " ") + shownText;
+                                    }
+                                    std::cout << line << std::endl;
                                     return StepResult::done();
                                 };
                             });

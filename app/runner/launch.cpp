@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/runner/game.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/services/log.h"
+#include "engine/services/preference_store.h"
 
 namespace app {
 namespace {
@@ -68,10 +71,36 @@ ScriptRun playScript(const Options& options, const Script& script, const std::st
 int playHeadless(const Options& options, const std::string& dataDir, const std::string& builtContent) {
     Game game(settingsFrom(options, dataDir, builtContent));
     if (auto failure = game.start()) return fail(failure->exitStatus, failure->message);
-    long frames = options.frames ? *options.frames : std::lround(kHeadlessRunSeconds * options.fps);
+    const long frames = options.frames.value_or(0);
     for (long i = 0; i < frames && !game.application().quitRequested(); ++i) game.engine().frame();
     game.shutdown();
     return kExitOk;
+}
+
+// Without a display and a script the game plays its bundled new-player demo, telling what
+// it sees. A new player has no profile yet, so the demo runs on a folder of its own inside
+// the data folder, made fresh each time, and leaves the player's own data alone.
+int playDemo(Options options, const std::string& dataDir, const std::string& builtContent) {
+    const std::filesystem::path content = options.contentDir.empty() ? builtContent : options.contentDir;
+    const std::filesystem::path scriptFile = content / "demo" / "new_player.scn";
+    std::vector<std::string> errors;
+    std::optional<Script> script = loadScript(scriptFile, errors);
+    if (!script) {
+        for (const std::string& e : errors) std::cerr << e << "\n";
+        return kExitMalformed;
+    }
+    const std::filesystem::path folder = std::filesystem::path(dataDir) / kDemoFolder;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::cout << "No display and no script: playing the new-player demo.\n"
+              << "Its data folder, made fresh: " << folder.string() << "\n\n";
+    // The account goes to standard output; the game's own log lines stay in its log file.
+    eng::Log::setStandardErrorEnabled(false);
+    ScriptRun run = playScript(options, *script, folder.string(), builtContent);
+    eng::Log::setStandardErrorEnabled(true);
+    std::cout << "\nThe profile and the keys: " << (folder / eng::PreferenceStore::kFileName).string()
+              << "\nThe game's log: " << (folder / "log.txt").string() << std::endl;
+    return run.exitStatus;
 }
 
 }  // namespace
@@ -86,7 +115,10 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
     }
     std::string dataDir = resolveDataDir(*options, error);
     if (dataDir.empty()) return fail(kExitMalformed, error);
-    if (options->script.empty()) return playHeadless(*options, dataDir, builtContentFolder);
+    if (options->script.empty()) {
+        if (options->frames) return playHeadless(*options, dataDir, builtContentFolder);
+        return playDemo(*options, dataDir, builtContentFolder);
+    }
 
     // The whole script is checked before any of it runs.
     std::vector<std::string> errors;

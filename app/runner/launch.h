@@ -10,8 +10,8 @@
 
 namespace app {
 
-// Seconds a headless run without a script lasts when no --frames is given.
-inline constexpr double kHeadlessRunSeconds = 5;
+// The new-player demo's own folder inside the data folder.
+inline constexpr const char* kDemoFolder = "new-player-demo";
 
 // `args` are argv without the program name; `builtContentFolder` is the content folder of
 // the source tree the program was built from (the default for --content). Returns the

@@ -99,7 +99,7 @@ const std::vector<OptionInfo>& optionTable() {
              o.fps = fps;
              return true;
          }},
-        {"--frames", "N", "without a script, stop after N frames",
+        {"--frames", "N", "without a script, run the game N frames instead of the demo",
          [](const std::string& v, Options& o, std::string& p) {
              int frames = 0;
              if (!readInteger(v, frames) || frames < 1) {
