@@ -19,6 +19,9 @@ constexpr const char* kTinyScene = R"({"objects": [
      {"name": "Greeting", "components": [{"type": "Text", "fields": {"text": "Hi"}}]},
      {"name": "Go", "components": [{"type": "Button", "fields": {
         "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Hold", "components": [{"type": "PointerEvents", "fields": {
+        "onPointerDown": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}],
+        "onPointerClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
      {"name": "Panel", "active": false}]}]})";
 
 class ScenarioTest : public testing::Test {
@@ -138,6 +141,35 @@ TEST_F(ScenarioTest, DumpWritesTheLoadedScenesIntoTheDataFolder) {
     const eng::Json& demo = scene["objects"][0];
     EXPECT_EQ(demo["name"], "Demo");
     EXPECT_EQ(demo["components"][0]["fields"]["clicks"], 1);
+}
+
+TEST_F(ScenarioTest, ReleaseReachesThePressedObjectAndIsAClickOnlyOverIt) {
+    struct Case {
+        const char* script;
+        int clicks;           // OnGreet calls: one for the press, one for a click
+        const char* failure;  // empty when the script passes
+    } cases[] = {
+        {"press /Canvas/Hold\nrelease /Canvas/Hold\n", 2, ""},
+        {"press /Canvas/Hold\nrelease /Canvas/Go\n", 1, ""},
+        {"press /Canvas/Go\n", 0, "'Canvas/Go' has no PointerEvents"},
+        {"press /Canvas/Hold\npress /Canvas/Hold\n", 1, "the pointer is still down on 'Canvas/Hold'"},
+        {"release /Canvas/Hold\n", 0, "the pointer is not down on anything"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(root_ / "data");  // the demo saves its clicks
+        int clicks = -1;
+        ScriptRun run = play(c.script, 0, [&](Game& game) {
+            clicks =
+                game.engine().scenes().activeScene().findByPath("Demo")->getComponent<RunnerDemo>()->clicks;
+        });
+        EXPECT_EQ(clicks, c.clicks) << c.script;
+        if (*c.failure) {
+            EXPECT_EQ(run.exitStatus, kExitExpectationFailed) << c.script;
+            EXPECT_NE(errors.find(c.failure), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(run.exitStatus, kExitOk) << c.script << errors;
+        }
+    }
 }
 
 struct BadStart {

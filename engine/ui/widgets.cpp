@@ -84,9 +84,9 @@ ENGINE_COMPONENT(Image);
 
 // ---- Selectable and Button --------------------------------------------------------------
 
-bool Selectable::isInteractable() const {
-    if (!interactable || !isActiveAndEnabled()) return false;
-    for (Transform* t = &transform(); t; t = t->parent()) {
+bool reachableByPlayer(const Component& component) {
+    if (!component.isActiveAndEnabled()) return false;
+    for (Transform* t = &component.transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
             if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
                 if (group->enabled() && !group->interactable) return false;
@@ -96,6 +96,10 @@ bool Selectable::isInteractable() const {
         }
     }
     return true;
+}
+
+bool Selectable::isInteractable() const {
+    return interactable && reachableByPlayer(*this);
 }
 
 void Selectable::reflect(Reflection<Selectable>& r) {

@@ -82,9 +82,15 @@ protected:
 
 // ---- Interactive widgets ------------------------------------------------------------------
 
+// Whether the player could reach `component` at all: it is active and enabled, and no
+// disabled Canvas nor non-interactable CanvasGroup is above it (on its object or any
+// ancestor). Widgets and pointer receivers share this rule.
+bool reachableByPlayer(const Component& component);
+
 // What every interactive widget shares: it takes player input only while interactable,
 // active and enabled, with no disabled Canvas and no non-interactable CanvasGroup above
-// it. Programmatic setters (setValue, setIsOn) work regardless, as game code expects.
+// it (reachableByPlayer). Programmatic setters (setValue, setIsOn) work regardless, as game
+// code expects.
 class Selectable : public Component {
 public:
     bool interactable = true;
