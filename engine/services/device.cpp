@@ -1,11 +1,12 @@
 #include "engine/services/device.h"
 
-#include <nlohmann/json.hpp>
-
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/json_file.h"
 
 namespace eng {
 namespace {
@@ -92,31 +93,15 @@ std::string presetList() {
 }
 
 bool readProfileFile(const std::string& file, DeviceInfo& device, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(file) || !in) {
+    if (!std::filesystem::is_regular_file(file)) {
         error =
             "device profile '" + file + "' is neither a preset (" + presetList() + ") nor a readable file";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json root;
+    std::optional<Json> root = readJsonObjectFile(file, "a device profile", error);
+    if (!root) return false;
     try {
-        root = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        // Drops the library's "[json.exception.parse_error.101] " prefix; the rest names
-        // the line and column.
-        std::string what = e.what();
-        error = file + ": not valid JSON: " + what.substr(what.find(']') + 2);
-        return false;
-    }
-    if (!root.is_object()) {
-        error = file + ": a device profile must be a JSON object of fields, found " +
-                std::string(root.type_name());
-        return false;
-    }
-    try {
-        for (const auto& [key, value] : root.items()) {
+        for (const auto& [key, value] : root->items()) {
             const Field* field = nullptr;
             for (const Field& candidate : kFields) {
                 if (key == candidate.name) field = &candidate;
