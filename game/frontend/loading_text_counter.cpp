@@ -1,5 +1,6 @@
 #include "game/frontend/loading_text_counter.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/frontend/main_menu_manager.h"
@@ -8,7 +9,8 @@
 namespace game {
 namespace {
 
-// The general number form of a single float: up to 7 significant digits, no trailing zeros.
+// The general number form of a single float: up to 7 significant digits, no trailing zeros,
+// and an upper-case exponent mark (1E-05, 1E+07) where the exponent form is used.
 constexpr int kGeneralDigits = 7;
 
 }  // namespace
@@ -18,6 +20,7 @@ std::string loadingTextCounter::percentText(float value) {
     auto [end, error] =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, kGeneralDigits);
     std::string text(digits, error == std::errc() ? end : digits);
+    std::replace(text.begin(), text.end(), 'e', 'E');
     return text + "%";
 }
 

@@ -46,7 +46,14 @@ TEST_F(LoadingTextCounterTest, ShowsTheSliderValueInGeneralFormAsAPercentage) {
     struct Case {
         float value;
         const char* shown;
-    } cases[] = {{42.5f, "42.5%"}, {100, "100%"}, {0, "0%"}, {7.125f, "7.125%"}, {100.0f / 3, "33.33333%"}};
+    } cases[] = {{42.5f, "42.5%"},
+                 {100, "100%"},
+                 {0, "0%"},
+                 {7.125f, "7.125%"},
+                 {100.0f / 3, "33.33333%"},
+                 {0.00001f, "1E-05%"},
+                 {12345678, "1.234568E+07%"}};
+    slider.maxValue = 1e8f;  // room for the exponent case; the scene's range is its own
     for (const Case& c : cases) {
         slider.setValue(c.value);
         engine.frame();

@@ -32,7 +32,11 @@ protected:
         sound.addComponent<SoundManager>();
         engine.frame();
     }
-    void TearDown() override { dailyrewards::Clock::reset(); }
+    void TearDown() override {
+        dailyrewards::Clock::reset();
+        MainMenuManager::ModePanelOpen = false;
+        MainMenuManager::InventeryOpen = false;
+    }
 
     eng::SceneObject& object(const std::string& name, bool active = true) {
         eng::SceneObject& made = eng::SceneObject::create(name);
@@ -80,13 +84,91 @@ TEST_F(MainMenuTest, ComesUpOnTheMainPanelAndASecondMenuLeaves) {
     EXPECT_FALSE(second);
 }
 
+TEST_F(MainMenuTest, EnablePanelLeavesOnlyTheChosenOfItsEightPanelsAndTouchesNothingElse) {
+    MainMenuManager& menu = makeMenu([&](MainMenuManager& m) {
+        m.weaponSelectionPanel = &object("WeaponSelectionPanel");
+        m.Level_Selection_DeadZone = &object("Level_Selection_DeadZone");
+        m.Level_Selection_CityofDeath = &object("Level_Selection_CityofDeath");
+        m.exitPanel = &object("ExitPanel");
+        m.loadingPanel = &object("LoadingPanel");
+    });
+    using Panel = eng::Ref<eng::SceneObject> MainMenuManager::*;
+    const Panel panels[] = {&MainMenuManager::mainMenuPanel,
+                            &MainMenuManager::modeSelectionPanel,
+                            &MainMenuManager::weaponSelectionPanel,
+                            &MainMenuManager::Level_Selection_DeadZone,
+                            &MainMenuManager::Level_Selection_CityofDeath,
+                            &MainMenuManager::settingPanel,
+                            &MainMenuManager::exitPanel,
+                            &MainMenuManager::loadingPanel};
+    for (Panel chosen : panels) {
+        for (Panel panel : panels) (menu.*panel)->setActive(true);
+        menu.notEnoughCoins->setActive(true);
+        menu.EnablePanel((menu.*chosen).get());
+        for (Panel panel : panels)
+            EXPECT_EQ((menu.*panel)->activeSelf(), panel == chosen) << (menu.*panel)->name();
+        EXPECT_TRUE(menu.notEnoughCoins->activeSelf());
+    }
+}
+
+TEST_F(MainMenuTest, NavigationButtonsClickAndSettingsVideosAndAddressesDoNot) {
+    const eng::AudioClip& click = eng::AudioClipTable::current().add("test_menu_click", 0.1f);
+    SoundManager::Instance->buttonClick = &click;
+    eng::SceneObject& calendarObject = object("DailyRewards");
+    auto& calendar = calendarObject.addComponent<dailyrewards::DailyRewards>();
+    calendar.canvas = &object("Canvas", false);
+    MainMenuManager& menu = makeMenu([&](MainMenuManager& m) { m.exitPanel = &object("ExitPanel", false); });
+    engine.frame();
+    struct Case {
+        const char* operation;
+        std::function<void()> call;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"OnPlayButton", [&] { menu.OnPlayButton(); }, true},
+        {"OnWeaponsButton", [&] { menu.OnWeaponsButton(); }, true},
+        {"On_Back_Mode_Selection_Button", [&] { menu.On_Back_Mode_Selection_Button(); }, true},
+        {"On_Back_Level_Selection_Button", [&] { menu.On_Back_Level_Selection_Button(); }, true},
+        {"OnSettingButton", [&] { menu.OnSettingButton(); }, true},
+        {"OnSettingNoButton", [&] { menu.OnSettingNoButton(); }, true},
+        {"OnExitButton", [&] { menu.OnExitButton(); }, true},
+        {"OnExitCloseButton", [&] { menu.OnExitCloseButton(); }, true},
+        {"OnNoButton", [&] { menu.OnNoButton(); }, true},
+        {"DailyRewardClicked", [&] { menu.DailyRewardClicked(); }, true},
+        {"OnSetQuality", [&] { menu.OnSetQuality(2); }, false},
+        {"OnMusicButton", [&] { menu.OnMusicButton(0.3f); }, false},
+        {"OnSoundButton", [&] { menu.OnSoundButton(0.3f); }, false},
+        {"OnBtn", [&] { menu.OnBtn("MUSIC"); }, false},
+        {"OffBtn", [&] { menu.OffBtn("Sound"); }, false},
+        {"OnFreeCoinsWatchVideoButton", [&] { menu.OnFreeCoinsWatchVideoButton(); }, false},
+        {"WatchVideotoUnlockMode", [&] { menu.WatchVideotoUnlockMode(); }, false},
+        {"OnRateButton", [&] { menu.OnRateButton(); }, false},
+        {"OnPrivacyPolicy_Button", [&] { menu.OnPrivacyPolicy_Button("https://example.com/p"); }, false},
+        {"OnMoreButton", [&] { menu.OnMoreButton("https://example.com/m"); }, false},
+        {"OpenURL", [&] { menu.OpenURL("https://example.com/u"); }, false},
+        {"ChangeCanvasToOverlay", [&] { menu.ChangeCanvasToOverlay(); }, false},
+        {"ChangeLoadingSprites", [&] { menu.ChangeLoadingSprites(); }, false},
+        {"OnYesButton", [&] { menu.OnYesButton(); }, false},
+    };
+    for (const Case& c : cases) {
+        const int before = eng::AudioMixer::instance().playCount("test_menu_click");
+        c.call();
+        EXPECT_EQ(eng::AudioMixer::instance().playCount("test_menu_click") - before, c.clicks ? 1 : 0)
+            << c.operation;
+    }
+}
+
 TEST_F(MainMenuTest, StoredSettingsReachTheirListenersOnlyWhereTheyDifferFromTheScene) {
     // Each case stores one setting away from the scene's value: only that slider notifies.
     struct Case {
         float quality, music, sound;
         std::vector<int> notified;  // 0 quality, 1 music, 2 sound
     };
-    const Case cases[] = {{3, 0.5f, 1, {}}, {1, 0.5f, 1, {0}}, {3, 0.2f, 1, {1}}, {3, 0.5f, 0.3f, {2}}};
+    const Case cases[] = {{3, 0.5f, 1, {}},
+                          {1, 0.5f, 1, {0}},
+                          {3, 0.2f, 1, {1}},
+                          {3, 0.5f, 0.3f, {2}},
+                          {1, 0.2f, 0.3f, {0, 1, 2}}};
     for (const Case& c : cases) {
         store->state.quality = c.quality;
         store->state.music = c.music;
@@ -110,7 +192,9 @@ TEST_F(MainMenuTest, StoredSettingsReachTheirListenersOnlyWhereTheyDifferFromThe
         });
         engine.frame();
         EXPECT_EQ(notified, c.notified) << c.quality << " " << c.music << " " << c.sound;
-        auto notifiedOf = [&](int slider) { return c.notified == std::vector<int>{slider}; };
+        auto notifiedOf = [&](int slider) {
+            return std::find(c.notified.begin(), c.notified.end(), slider) != c.notified.end();
+        };
         EXPECT_EQ(services.quality().qualityLevel(),
                   notifiedOf(0) ? static_cast<int>(c.quality) : eng::Quality::kDefaultLevel);
         EXPECT_FLOAT_EQ(menu._audio->volume, notifiedOf(1) ? c.music : 1);

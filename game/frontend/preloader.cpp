@@ -44,7 +44,10 @@ void Preloader::DeclineConsent() {
     answerConsent(0);
 }
 
+// The loading screen goes up before the consent screen comes down, so that nothing of the
+// start-up scene shows through between the two.
 void Preloader::answerConsent(int consent) {
+    setActive(loadingScreen, true);
     setActive(ConsentScreen, false);
     Prefs::set(Prefs::UserConsent, consent);
     beginLoading();

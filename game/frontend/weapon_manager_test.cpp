@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/main_menu_manager.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/sound_manager.h"
 #include "game/profile/xml_helper.h"
 
 namespace game {
@@ -124,6 +126,36 @@ TEST_F(WeaponManagerTest, OpeningAFreshProfileGrantsWeaponZeroAndStoresTheChosen
     EXPECT_EQ(display(), "0 Gun 0");
     EXPECT_EQ(controls(), "----S ");
     EXPECT_EQ(shop->goldText->text, "70");
+}
+
+TEST_F(WeaponManagerTest, ShopControlsClickButTheVideoAndTheSilentSelectionDoNot) {
+    eng::SceneObject& sound = makeObject("SoundManager");
+    sound.addComponent<eng::AudioSource>();
+    sound.addComponent<SoundManager>().buttonClick =
+        &eng::AudioClipTable::current().add("test_shop_click", 0.1f);
+    engine.frame();
+    open();
+    struct Case {
+        const char* operation;
+        std::function<void()> call;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"OnWeaponSelect", [&] { shop->OnWeaponSelect(1); }, true},
+        {"On_Next", [&] { shop->On_Next(); }, true},
+        {"On_Back", [&] { shop->On_Back(); }, true},
+        {"SelectWeaponBtn", [&] { shop->SelectWeaponBtn(2); }, false},
+        {"OnPurchaseButton", [&] { shop->OnPurchaseButton(); }, true},
+        {"OnFreeGunsWatchVideoButton", [&] { shop->OnFreeGunsWatchVideoButton(); }, false},
+        {"OnStartPlay", [&] { shop->OnStartPlay(); }, true},
+        {"OnBackButton", [&] { shop->OnBackButton(); }, true},
+    };
+    for (const Case& c : cases) {
+        const int before = eng::AudioMixer::instance().playCount("test_shop_click");
+        c.call();
+        EXPECT_EQ(eng::AudioMixer::instance().playCount("test_shop_click") - before, c.clicks ? 1 : 0)
+            << c.operation;
+    }
 }
 
 TEST_F(WeaponManagerTest, OpenedAsInventoryTheShopOffersNoStart) {
