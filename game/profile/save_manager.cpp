@@ -70,8 +70,10 @@ bool SaveManager::PlayMode(int /*index*/, int cost) {
         if (showNotEnoughCash) showNotEnoughCash();
         return false;
     }
+    // A match that cannot start takes no fee: the refusal is logged and the player keeps
+    // the cash.
+    if (!eng::Engine::current().scenes().loadScene(kDeathMatchScene)) return false;
     state.gold -= cost;
-    eng::Engine::current().scenes().loadScene(kDeathMatchScene);
     Save();
     return true;
 }

@@ -46,7 +46,8 @@ public:
     void UnlockWeapon(int index);
     bool isWeaponOwned(int index);
     // Pays the entry fee `cost` and loads the death match at the end of the frame; false,
-    // showing the not-enough-cash panel, when gold < cost. `index` has no effect.
+    // showing the not-enough-cash panel, when gold < cost, and false without paying when
+    // the engine refuses the load. `index` has no effect.
     bool PlayMode(int index, int cost);
     // Deletes "save"; the live record stays, the next launch starts fresh.
     void ResetSave();
