@@ -365,6 +365,65 @@ TEST_F(AdsFlowTest, APaidInterstitialReportsItsOwnIdentifierAndAdapterStraightTo
     EXPECT_EQ(std::get<std::string>(event.parameters[4].value), adapter);
 }
 
+// ---- Scene hooks -------------------------------------------------------------------------
+
+// Which of the controller's four hooks a format raises over one life: the banner views
+// report their load, every full-screen ad its opening, and only the rewarded and app-open
+// ads their close (an interstitial or rewarded interstitial closes without the hook).
+struct HookCase {
+    const char* name;
+    void (*prepare)(AdsController&, ads::NetworkConfig&);  // before the first frame
+    void (*ask)();                                          // once the network has started
+    int loaded;
+    int failedToLoad;
+    int opening;
+    int closed;
+};
+
+void PrintTo(const HookCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AdsHookTest : public AdsFlowTest, public ::testing::WithParamInterface<HookCase> {};
+
+TEST_P(AdsHookTest, EachFormatRaisesOnlyItsOwnHooks) {
+    const HookCase& c = GetParam();
+    AdsController& controller = makeController();
+    int loaded = 0, failedToLoad = 0, opening = 0, closed = 0;
+    controller.OnAdLoadedEvent.addListener([&] { ++loaded; });
+    controller.OnAdFailedToLoadEvent.addListener([&] { ++failedToLoad; });
+    controller.OnAdOpeningEvent.addListener([&] { ++opening; });
+    controller.OnAdClosedEvent.addListener([&] { ++closed; });
+    if (c.prepare) c.prepare(controller, network.config());
+    startAds();
+    if (c.ask) c.ask();
+    engine.runFor(15);  // long enough for a load, the rewarded wait and a watched ad
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(failedToLoad, c.failedToLoad);
+    EXPECT_EQ(opening, c.opening);
+    EXPECT_EQ(closed, c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AdsHookTest,
+    ::testing::Values(
+        HookCase{"TopBanner", [](AdsController& c, ads::NetworkConfig&) { c.IsShowBanner = true; }, nullptr, 1,
+                 0, 0, 0},
+        HookCase{"TopBannerWithoutFill",
+                 [](AdsController& c, ads::NetworkConfig& n) {
+                     c.IsShowBanner = true;
+                     n.of(Format::Banner).fill = false;
+                 },
+                 nullptr, 0, 1, 0, 0},
+        HookCase{"MediumRectangle", nullptr, [] { Ads_Calling_Helper::ShowMediumBanner(); }, 1, 0, 0, 0},
+        HookCase{"Interstitial", nullptr, [] { Ads_Calling_Helper::ShowInterstitialStart(); }, 0, 0, 1, 0},
+        HookCase{"Rewarded", nullptr, [] { Ads_Calling_Helper::ShowRewardedVideo([] {}); }, 0, 0, 1, 1},
+        HookCase{"RewardedInterstitial", nullptr, [] { Ads_Calling_Helper::ShowRewardedInterstitial("coins"); },
+                 0, 0, 1, 0},
+        // Its close shows the top banner, which, with none yet, is requested and loads.
+        HookCase{"AppOpen", nullptr, [] { Ads_Calling_Helper::showAppOpen(); }, 1, 0, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AdsFlowTest, WithTestAdsTheMediumRectangleUsesTheBannersIdentifier) {
     AdsController& controller = makeController();
     controller.isTestAds = true;
@@ -392,6 +451,28 @@ TEST_F(AdsFlowTest, AHiddenBannerIsShownAgainWithoutANewLoad) {
     EXPECT_TRUE(network.bannerVisible(Format::Banner));
     EXPECT_EQ(network.loadRequests(Format::Banner), 1);
     EXPECT_EQ(analyticsSdk.count("user_watched_banner_ad"), 1);
+}
+
+// The top banner looks for its view before anything else and never tests the network; the
+// medium rectangle tests the network first, so offline its hidden view stays hidden.
+TEST_F(AdsFlowTest, OfflineAHiddenTopBannerComesBackAndAHiddenMediumRectangleDoesNot) {
+    AdsController& controller = makeController();
+    controller.IsShowBanner = true;
+    startAds();
+    Ads_Calling_Helper::ShowMediumBanner();
+    ASSERT_TRUE(runUntilLogged("Medium Rectangle ad loaded."));
+    ASSERT_TRUE(network.bannerVisible(Format::Banner));
+    Ads_Calling_Helper::HideBanner();
+    Ads_Calling_Helper::HideMediumBanner();
+
+    services.application().setInternetReachability(eng::NetworkReachability::NotReachable);
+    Ads_Calling_Helper::ShowBanner();
+    Ads_Calling_Helper::ShowMediumBanner();
+    engine.runFor(1);
+    EXPECT_TRUE(network.bannerVisible(Format::Banner));
+    EXPECT_FALSE(network.bannerVisible(Format::MediumRectangle));
+    EXPECT_EQ(network.loadRequests(Format::Banner), 1);
+    EXPECT_EQ(network.loadRequests(Format::MediumRectangle), 1);
 }
 
 TEST_F(AdsFlowTest, ABannerIsRequestedByAShowOnlyOnceTheNetworkHasStarted) {
