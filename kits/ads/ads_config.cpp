@@ -1,12 +1,13 @@
 #include "kits/ads/ads_config.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/json_file.h"
 
 namespace ads {
 namespace {
@@ -183,31 +184,15 @@ void readFormats(const std::string& key, const Json& value, NetworkConfig& confi
 }
 
 bool readConfigFile(const std::string& file, NetworkConfig& config, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(file) || !in) {
+    if (!std::filesystem::is_regular_file(file)) {
         error =
             "ad configuration '" + file + "' is neither a preset (" + presetList() + ") nor a readable file";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json root;
+    std::optional<Json> root = eng::readJsonObjectFile(file, "an ad configuration", error);
+    if (!root) return false;
     try {
-        root = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        // Drops the library's "[json.exception.parse_error.101] " prefix; the rest names
-        // the line and column.
-        std::string what = e.what();
-        error = file + ": not valid JSON: " + what.substr(what.find(']') + 2);
-        return false;
-    }
-    if (!root.is_object()) {
-        error = file + ": an ad configuration must be a JSON object of keys, found " +
-                std::string(root.type_name());
-        return false;
-    }
-    try {
-        readObject("", root, kKeys, config, "an ad configuration key");
+        readObject("", *root, kKeys, config, "an ad configuration key");
     } catch (const KeyError& e) {
         error = file + ": key '" + e.key + "' " + e.problem;
         return false;
