@@ -98,6 +98,12 @@ private:
 
 const TypeInfo* findTypeInfo(const std::type_info& type);
 
+// Shows or hides an object a field refers to; nothing when the field is empty or the object
+// is gone, as scenes may leave optional panels and badges unset.
+inline void setActive(const Ref<SceneObject>& object, bool active) {
+    if (object) object->setActive(active);
+}
+
 }  // namespace eng
 
 #include "engine/core/transform.h"

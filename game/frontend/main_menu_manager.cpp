@@ -18,14 +18,6 @@ namespace {
 // The engine's background progress holds at this value until the new scene goes live.
 constexpr float kLoadProgressHold = 0.9f;
 
-void playClick() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayButtonSound();
-}
-
-void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
-
 void saveProfile() {
     if (SaveManager::Instance) SaveManager::Instance->Save();
 }
@@ -60,7 +52,7 @@ void MainMenuManager::awake() {
     eng::AudioListener::setPause(false);
     EnablePanel(mainMenuPanel.get());
     SaveManager::showNotEnoughCash = [] {
-        if (Instance) setActive(Instance->notEnoughCoins, true);
+        if (Instance) eng::setActive(Instance->notEnoughCoins, true);
     };
 }
 
@@ -126,7 +118,7 @@ void MainMenuManager::setUpSliders() {
 }
 
 void MainMenuManager::showLockBadges(bool locked) {
-    for (const eng::Ref<eng::SceneObject>& badge : lockImage) setActive(badge, locked);
+    for (const eng::Ref<eng::SceneObject>& badge : lockImage) eng::setActive(badge, locked);
 }
 
 // ---- Panels -------------------------------------------------------------------------------
@@ -135,56 +127,56 @@ void MainMenuManager::EnablePanel(eng::SceneObject* activeMenu) {
     for (const eng::Ref<eng::SceneObject>* panel :
          {&mainMenuPanel, &modeSelectionPanel, &weaponSelectionPanel, &Level_Selection_DeadZone,
           &Level_Selection_CityofDeath, &settingPanel, &exitPanel, &loadingPanel}) {
-        setActive(*panel, false);
+        eng::setActive(*panel, false);
     }
     if (activeMenu) activeMenu->setActive(true);
 }
 
 void MainMenuManager::OnPlayButton() {
-    playClick();
+    SoundManager::PlayClick();
     ModePanelOpen = true;
     EnablePanel(modeSelectionPanel.get());
 }
 
 void MainMenuManager::OnWeaponsButton() {
-    playClick();
+    SoundManager::PlayClick();
     InventeryOpen = true;
     EnablePanel(weaponSelectionPanel.get());
 }
 
 void MainMenuManager::On_Back_Mode_Selection_Button() {
-    playClick();
+    SoundManager::PlayClick();
     ModePanelOpen = false;
     EnablePanel(mainMenuPanel.get());
 }
 
 void MainMenuManager::On_Back_Level_Selection_Button() {
-    playClick();
+    SoundManager::PlayClick();
     EnablePanel(ModePanelOpen ? modeSelectionPanel.get() : mainMenuPanel.get());
 }
 
 void MainMenuManager::OnSettingButton() {
-    playClick();
-    setActive(settingPanel, true);
+    SoundManager::PlayClick();
+    eng::setActive(settingPanel, true);
 }
 
 void MainMenuManager::OnSettingNoButton() {
-    playClick();
-    setActive(settingPanel, false);
+    SoundManager::PlayClick();
+    eng::setActive(settingPanel, false);
 }
 
 void MainMenuManager::OnExitButton() {
-    playClick();
-    setActive(exitPanel, true);
+    SoundManager::PlayClick();
+    eng::setActive(exitPanel, true);
 }
 
 void MainMenuManager::OnExitCloseButton() {
-    playClick();
-    setActive(exitPanel, false);
+    SoundManager::PlayClick();
+    eng::setActive(exitPanel, false);
 }
 
 void MainMenuManager::OnNoButton() {
-    playClick();
+    SoundManager::PlayClick();
     EnablePanel(mainMenuPanel.get());
 }
 
@@ -223,13 +215,13 @@ void MainMenuManager::OnBtn(const std::string& name) {
     if (name == "MUSIC") {
         if (state) state->music = 1;
         if (_audio) _audio->volume = 1;
-        setActive(musicBtnOn, true);
-        setActive(musicBtnOff, false);
+        eng::setActive(musicBtnOn, true);
+        eng::setActive(musicBtnOff, false);
     } else if (name == "Sound") {
         if (state) state->sound = 1;
         setSoundManagerVolume(1);
-        setActive(soundBtnOn, true);
-        setActive(soundBtnOff, false);
+        eng::setActive(soundBtnOn, true);
+        eng::setActive(soundBtnOff, false);
     }
     saveProfile();
 }
@@ -239,13 +231,13 @@ void MainMenuManager::OffBtn(const std::string& name) {
     if (name == "MUSIC") {
         if (state) state->music = 0;
         if (_audio) _audio->volume = 0;
-        setActive(musicBtnOff, true);
-        setActive(musicBtnOn, false);
+        eng::setActive(musicBtnOff, true);
+        eng::setActive(musicBtnOn, false);
     } else if (name == "Sound") {
         if (state) state->sound = 0;
         setSoundManagerVolume(0);
-        setActive(soundBtnOff, true);
-        setActive(soundBtnOn, false);
+        eng::setActive(soundBtnOff, true);
+        eng::setActive(soundBtnOn, false);
     }
     saveProfile();
 }
@@ -301,7 +293,7 @@ void MainMenuManager::Intercall() {
 
 void MainMenuManager::DailyRewardClicked() {
     if (dailyrewards::DailyRewards::Instance) dailyrewards::DailyRewards::Instance->Open();
-    playClick();
+    SoundManager::PlayClick();
 }
 
 void MainMenuManager::DailyRewardSound() {
@@ -352,7 +344,7 @@ void MainMenuManager::ChangeLoadingSprites() {
     int index = -1;
     if (state->currentMission == 0) index = state->currentMode == 0 ? 0 : 2;
     if (state->currentMission == 1) index = state->currentMode == 0 ? 1 : 3;
-    if (index >= 0 && index < static_cast<int>(loadingSprites.size())) setActive(loadingSprites[index], true);
+    if (index >= 0 && index < static_cast<int>(loadingSprites.size())) eng::setActive(loadingSprites[index], true);
 }
 
 // ---- Scenes -------------------------------------------------------------------------------
@@ -367,7 +359,7 @@ void MainMenuManager::LoadAsynchronously(const std::string& sceneName) {
 
 eng::Routine MainMenuManager::loadInBackground(std::string sceneName) {
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(sceneName);
-    setActive(loadingPanel, true);
+    eng::setActive(loadingPanel, true);
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
         if (loadingSlider)

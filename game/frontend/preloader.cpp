@@ -13,26 +13,22 @@ namespace {
 // The engine's background progress holds at this value until the new scene goes live.
 constexpr float kLoadProgressHold = 0.9f;
 
-void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
-
 }  // namespace
 
 void Preloader::start() {
     Prefs::set(Prefs::Intercall, 0);
-    setActive(splashScreen, true);
+    eng::setActive(splashScreen, true);
     startRoutine(startUp());
 }
 
 eng::Routine Preloader::startUp() {
     const int consent = Prefs::get(Prefs::UserConsent);
     co_await eng::seconds(kSplashSeconds);
-    setActive(splashScreen, false);
+    eng::setActive(splashScreen, false);
     if (consent != 0) {
         beginLoading();
     } else {
-        setActive(ConsentScreen, true);
+        eng::setActive(ConsentScreen, true);
     }
 }
 
@@ -47,8 +43,8 @@ void Preloader::DeclineConsent() {
 // The loading screen goes up before the consent screen comes down, so that nothing of the
 // start-up scene shows through between the two.
 void Preloader::answerConsent(int consent) {
-    setActive(loadingScreen, true);
-    setActive(ConsentScreen, false);
+    eng::setActive(loadingScreen, true);
+    eng::setActive(ConsentScreen, false);
     Prefs::set(Prefs::UserConsent, consent);
     beginLoading();
 }
@@ -58,7 +54,7 @@ void Preloader::OnPrivacyPolicy_Button(const std::string& url) {
 }
 
 void Preloader::beginLoading() {
-    setActive(loadingScreen, true);
+    eng::setActive(loadingScreen, true);
     if (loading_) return;
     loading_ = true;
     startRoutine(loadMenu());

@@ -4,13 +4,6 @@
 #include "game/profile/prefs.h"
 
 namespace game {
-namespace {
-
-void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
-
-}  // namespace
 
 bool RateUsPopup::hasRated() {
     return Prefs::get(Prefs::HasRated) == 1;
@@ -24,7 +17,7 @@ void RateUsPopup::storeRated() {
 
 void RateUsPopup::start() {
     if (hasRated()) {
-        setActive(rateUsPanel, false);
+        eng::setActive(rateUsPanel, false);
         return;
     }
     if (okButton) okButton->gameObject().setActive(false);
@@ -46,12 +39,12 @@ void RateUsPopup::start() {
 
 void RateUsPopup::ShowRateUsPopup() {
     if (hasRated()) {
-        setActive(rateUsPanel, false);
+        eng::setActive(rateUsPanel, false);
         return;
     }
     lightStars(0);
     if (okButton) okButton->gameObject().setActive(false);
-    setActive(rateUsPanel, true);
+    eng::setActive(rateUsPanel, true);
 }
 
 void RateUsPopup::OnStarClicked(int starCount) {
@@ -63,7 +56,7 @@ void RateUsPopup::OnStarClicked(int starCount) {
     }
     storeRated();
     eng::Services::current().application().openUrl(storePageURL);
-    setActive(rateUsPanel, false);
+    eng::setActive(rateUsPanel, false);
 }
 
 void RateUsPopup::OnOkButtonClicked() {
@@ -73,10 +66,10 @@ void RateUsPopup::OnOkButtonClicked() {
 }
 
 eng::Routine RateUsPopup::thankThenClose() {
-    setActive(thankYouPanel, true);
+    eng::setActive(thankYouPanel, true);
     co_await eng::seconds(kThankYouSeconds);
-    setActive(thankYouPanel, false);
-    setActive(rateUsPanel, false);
+    eng::setActive(thankYouPanel, false);
+    eng::setActive(rateUsPanel, false);
 }
 
 void RateUsPopup::lightStars(int count) {

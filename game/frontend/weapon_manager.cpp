@@ -12,14 +12,6 @@
 namespace game {
 namespace {
 
-void playClick() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayButtonSound();
-}
-
-void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
-
 void setText(const eng::Ref<eng::Text>& text, std::string value) {
     if (text) text->text = std::move(value);
 }
@@ -32,8 +24,8 @@ const T* elementAt(const std::vector<T>& list, int index) {
 
 // Deactivates every object of `list`, then activates element `index` (when it exists).
 void showOnly(const std::vector<eng::Ref<eng::SceneObject>>& list, int index) {
-    for (const eng::Ref<eng::SceneObject>& object : list) setActive(object, false);
-    if (const eng::Ref<eng::SceneObject>* shown = elementAt(list, index)) setActive(*shown, true);
+    for (const eng::Ref<eng::SceneObject>& object : list) eng::setActive(object, false);
+    if (const eng::Ref<eng::SceneObject>* shown = elementAt(list, index)) eng::setActive(*shown, true);
 }
 
 }  // namespace
@@ -75,7 +67,7 @@ void WeaponManager::update() {
 }
 
 void WeaponManager::OnWeaponSelect(int currentIndex) {
-    playClick();
+    SoundManager::PlayClick();
     weapon_Integer = currentIndex;
     if (SaveManager::Instance) SaveManager::Instance->state.currentWeapon = currentIndex;
     showOnly(weaponDescriptionPanel, currentIndex);
@@ -105,25 +97,25 @@ void WeaponManager::refreshStatus() {
     const int weapon = store->state.currentWeapon;
     if (store->isWeaponOwned(weapon)) {
         setText(weaponPriceText, {});
-        setActive(priceTag, false);
-        setActive(purchaseButton, false);
-        setActive(watchVideoToUnlockButton, false);
-        setActive(lockImage, false);
-        setActive(startGameButton, !MainMenuManager::InventeryOpen);
+        eng::setActive(priceTag, false);
+        eng::setActive(purchaseButton, false);
+        eng::setActive(watchVideoToUnlockButton, false);
+        eng::setActive(lockImage, false);
+        eng::setActive(startGameButton, !MainMenuManager::InventeryOpen);
         return;
     }
     const std::int32_t* price = elementAt(weaponCost, weapon);
     setText(weaponPriceText, price ? std::to_string(*price) : std::string());
-    setActive(startGameButton, false);
-    setActive(lockImage, true);
-    setActive(priceTag, true);
-    setActive(purchaseButton, true);
+    eng::setActive(startGameButton, false);
+    eng::setActive(lockImage, true);
+    eng::setActive(priceTag, true);
+    eng::setActive(purchaseButton, true);
     // Weapon 0 is free: there is nothing to unlock by video.
-    setActive(watchVideoToUnlockButton, weapon > 0);
+    eng::setActive(watchVideoToUnlockButton, weapon > 0);
 }
 
 void WeaponManager::OnPurchaseButton() {
-    playClick();
+    SoundManager::PlayClick();
     SaveManager* store = SaveManager::Instance.get();
     if (!store) return;
     const int weapon = store->state.currentWeapon;
@@ -133,8 +125,8 @@ void WeaponManager::OnPurchaseButton() {
     if (!price) return;
     if (store->BuyWeapon(weapon, *price)) {
         setText(weaponPriceText, {});
-        setActive(purchaseButton, false);
-        setActive(watchVideoToUnlockButton, false);
+        eng::setActive(purchaseButton, false);
+        eng::setActive(watchVideoToUnlockButton, false);
         refreshStatus();
         showMessage(kPurchasedMessage);
     } else {
@@ -175,8 +167,8 @@ eng::Routine WeaponManager::messageRoutine(std::string message) {
 }
 
 void WeaponManager::OnStartPlay() {
-    playClick();
-    setActive(DummyloadingPanel, true);
+    SoundManager::PlayClick();
+    eng::setActive(DummyloadingPanel, true);
     startRoutine(startPlayRoutine());
 }
 
@@ -185,34 +177,34 @@ eng::Routine WeaponManager::startPlayRoutine() {
     Ads_Calling_Helper::ShowInterstitial();
     co_await eng::seconds(kStartLoadDelaySeconds);
     // Hiding the shop stops this routine once this step is done: the load below still runs.
-    setActive(weaponSelectionPanel, false);
+    eng::setActive(weaponSelectionPanel, false);
     if (!SaveManager::Instance || !MainMenuManager::Instance) co_return;
     const std::string scene = missionSceneOf(SaveManager::Instance->state.currentMission);
     if (!scene.empty()) MainMenuManager::Instance->LoadScene(scene);
 }
 
 void WeaponManager::OnBackButton() {
-    playClick();
+    SoundManager::PlayClick();
     if (MainMenuManager::InventeryOpen) {
         MainMenuManager::InventeryOpen = false;
-        setActive(weaponSelectionPanel, false);
-        setActive(mainMenuPanel, true);
+        eng::setActive(weaponSelectionPanel, false);
+        eng::setActive(mainMenuPanel, true);
         return;
     }
     if (!SaveManager::Instance) return;
     switch (SaveManager::Instance->state.currentMission) {
         case 0:
-            setActive(Level_Selection_1, true);
-            setActive(weaponSelectionPanel, false);
+            eng::setActive(Level_Selection_1, true);
+            eng::setActive(weaponSelectionPanel, false);
             break;
         case 1:
-            setActive(Level_Selection_2, true);
-            setActive(weaponSelectionPanel, false);
+            eng::setActive(Level_Selection_2, true);
+            eng::setActive(weaponSelectionPanel, false);
             break;
         case 2:
         case 3:
-            setActive(weaponSelectionPanel, false);
-            if (MainMenuManager::Instance) setActive(MainMenuManager::Instance->modeSelectionPanel, true);
+            eng::setActive(weaponSelectionPanel, false);
+            if (MainMenuManager::Instance) eng::setActive(MainMenuManager::Instance->modeSelectionPanel, true);
             break;
         default:
             break;

@@ -20,18 +20,14 @@ constexpr int kDeathMatchMode = 3;
 constexpr int kDeadZoneAnalyticsIndex = 1;
 constexpr int kCityOfDeathAnalyticsIndex = 2;
 
-void setActive(const eng::Ref<eng::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
-
 void setClickable(const eng::Ref<eng::Button>& button, bool clickable) {
     if (button) button->interactable = clickable;
 }
 
 void highlight(const std::vector<eng::Ref<eng::SceneObject>>& frames, int mode) {
-    for (const eng::Ref<eng::SceneObject>& frame : frames) setActive(frame, false);
+    for (const eng::Ref<eng::SceneObject>& frame : frames) eng::setActive(frame, false);
     if (mode >= 0 && mode < static_cast<int>(frames.size()))
-        setActive(frames[static_cast<std::size_t>(mode)], true);
+        eng::setActive(frames[static_cast<std::size_t>(mode)], true);
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ void MapManager::start() {
 }
 
 void MapManager::OnMissionSelect(int currentIndex) {
-    if (SoundManager::Instance) SoundManager::Instance->PlayButtonSound();
+    SoundManager::PlayClick();
     SaveManager* store = SaveManager::Instance.get();
     MainMenuManager* menu = MainMenuManager::Instance.get();
     switch (currentIndex) {
@@ -89,15 +85,15 @@ void MapManager::setAnalyticsModeIndex(int modeIndex) {
 }
 
 eng::Routine MapManager::openMissionList(eng::Ref<eng::SceneObject> listPanel) {
-    setActive(fakeloadingPanel, true);
+    eng::setActive(fakeloadingPanel, true);
     Ads_Calling_Helper::ShowInterstitial();
     co_await eng::realSeconds(kListOpeningSeconds);
-    setActive(fakeloadingPanel, false);
+    eng::setActive(fakeloadingPanel, false);
     if (MainMenuManager::Instance && listPanel) MainMenuManager::Instance->EnablePanel(listPanel.get());
 }
 
 void MapManager::TrainingModePressed() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayButtonSound();
+    SoundManager::PlayClick();
     if (MainMenuManager::Instance) MainMenuManager::Instance->LoadScene(kTrainingScene);
 }
 
@@ -105,8 +101,8 @@ void MapManager::OnStartMission() {
     if (!SaveManager::Instance) return;
     const int mode = SaveManager::Instance->state.currentMission;
     if (mode != kDeadZoneMode && mode != kCityOfDeathMode) return;
-    setActive(mode == kCityOfDeathMode ? Level_selection_CityofDeath : Level_Selection_DeadZone, false);
-    setActive(Weapon_Selection, true);
+    eng::setActive(mode == kCityOfDeathMode ? Level_selection_CityofDeath : Level_Selection_DeadZone, false);
+    eng::setActive(Weapon_Selection, true);
 }
 
 void MapManager::WeaponDependentMode() {
@@ -114,9 +110,9 @@ void MapManager::WeaponDependentMode() {
     setClickable(openWorldModeBtn, open);
     setClickable(deathMatchBtn, open);
     setClickable(MenudeathMatchBtn, open);
-    setActive(openWorldLocked, !open);
-    setActive(deathMatchLocked, !open);
-    setActive(MenudeathMatchLockBtn, !open);
+    eng::setActive(openWorldLocked, !open);
+    eng::setActive(deathMatchLocked, !open);
+    eng::setActive(MenudeathMatchLockBtn, !open);
 }
 
 void MapManager::HighlightCurrentMission() {

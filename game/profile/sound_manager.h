@@ -39,6 +39,11 @@ public:
     const eng::AudioClip* TimerBomb = nullptr;
     const eng::AudioClip* CollectingPowers = nullptr;
 
+    // The click cue every menu button plays first, when a sound manager exists.
+    static void PlayClick() {
+        if (Instance) Instance->PlayButtonSound();
+    }
+
     // Each plays its clip once over whatever is sounding.
     void PlayButtonSound();
     void ApprovedToFireSound();
