@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
+#include "tests/support/source_tree.h"
 
 namespace eng::content_test {
 
@@ -64,7 +65,7 @@ public:
 
 // engine/content/testdata/content: a small scene set that also shows the format.
 inline std::filesystem::path fixtureFolder() {
-    return std::filesystem::path(SHOOTER_SOURCE_DIR) / "engine" / "content" / "testdata" / "content";
+    return testsupport::sourceTree() / "engine" / "content" / "testdata" / "content";
 }
 
 // A fresh content folder per test, removed when the test ends.

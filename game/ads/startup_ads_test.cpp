@@ -8,6 +8,7 @@
 #include "game/ads/ads_test_fixture.h"
 #include "game/ads/app_state_handler.h"
 #include "game/ads/video_ads_manager.h"
+#include "tests/support/source_tree.h"
 
 namespace game {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 eng::EngineSettings shippedContent() {
     eng::EngineSettings settings = AdsFlowTest::defaultSettings();
     settings.contentFolder =
-        std::filesystem::path(SHOOTER_SOURCE_DIR) / "content";
+        testsupport::shippedContent();
     return settings;
 }
 

@@ -14,18 +14,12 @@
 #include "engine/services/services.h"
 #include "engine/ui/widgets.h"
 #include "kits/slideshow/slideshow.h"
+#include "tests/support/source_tree.h"
 
 namespace game {
 namespace {
 
-// The source tree. __FILE__ is relative to the build folder when the compiler cache
-// rewrites paths, and the test binary sits in <build>/tests, wherever it is run from.
-std::filesystem::path sourceTree() {
-    std::filesystem::path file(__FILE__);
-    if (file.is_relative())
-        file = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / file;
-    return file.lexically_normal().parent_path().parent_path().parent_path();
-}
+using testsupport::sourceTree;
 
 std::filesystem::path shippedContent() {
     return sourceTree() / "content";

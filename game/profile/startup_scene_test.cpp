@@ -13,12 +13,13 @@
 #include "game/profile/save_manager.h"
 #include "game/profile/sound_manager.h"
 #include "game/profile/xml_helper.h"
+#include "tests/support/source_tree.h"
 
 namespace game {
 namespace {
 
 std::filesystem::path shippedContent() {
-    return std::filesystem::path(SHOOTER_SOURCE_DIR) / "content";
+    return testsupport::shippedContent();
 }
 
 TEST(StartupScene, FreshDataFolderGetsAProfileAndBothServicesSurviveTheNextScene) {

@@ -11,18 +11,12 @@
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
 #include "engine/services/scratch_folder_for_tests.h"
+#include "tests/support/source_tree.h"
 
 namespace loading_screen {
 namespace {
 
-// The source tree. __FILE__ is relative to the build folder when the compiler cache
-// rewrites paths, and the test binary sits in <build>/tests, wherever it is run from.
-std::filesystem::path sourceTree() {
-    std::filesystem::path file(__FILE__);
-    if (file.is_relative())
-        file = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / file;
-    return file.lexically_normal().parent_path().parent_path().parent_path();
-}
+using testsupport::sourceTree;
 
 std::filesystem::path shippedTemplate() {
     return sourceTree() / "content" / "templates" / "LoadingScreen.json";
