@@ -41,6 +41,15 @@ constexpr double kInterstitialShowDelaySeconds = 0.1;
 constexpr double kAppOpenShowDelaySeconds = 0.01;
 constexpr double kRewardCheckDelaySeconds = 0.5;
 
+// A load result that a newer request of its format has overtaken: its ad is destroyed
+// unseen, so it neither leaks nor shows in the newer request's place.
+template <class Ad>
+bool overtaken(std::uint32_t request, std::uint32_t latest, const std::shared_ptr<Ad>& ad) {
+    if (request == latest) return false;
+    if (ad) ad->destroy();
+    return true;
+}
+
 std::string messageOf(const std::optional<ads::AdError>& error) {
     return error ? error->getMessage() : std::string();
 }
@@ -374,10 +383,7 @@ void AdsController::RequestAndLoadInterstitialAd() {
         InterstitialAdUnitId, CreateAdRequest(),
         onMain([request](AdsController& c, std::shared_ptr<ads::InterstitialAd> ad,
                          const std::optional<ads::AdError>& error) {
-            if (request != c.requests_.interstitial) {
-                if (ad) ad->destroy();
-                return;
-            }
+            if (overtaken(request, c.requests_.interstitial, ad)) return;
             if (!ad || error) {
                 // No retry: the scheduler's next round, a close or ShowInterstitialAd asks again.
                 startInterTimer();
@@ -480,10 +486,7 @@ void AdsController::RequestAndLoadRewardedAd() {
     ads::RewardedAd::load(RewardedAdUnitId, CreateAdRequest(),
                           onMain([request](AdsController& c, std::shared_ptr<ads::RewardedAd> ad,
                                            const std::optional<ads::AdError>& error) {
-                              if (request != c.requests_.rewarded) {
-                                  if (ad) ad->destroy();
-                                  return;
-                              }
+                              if (overtaken(request, c.requests_.rewarded, ad)) return;
                               if (!ad || error) {
                                   c.PrintStatus("Rewarded ad failed to load with error: " + messageOf(error));
                                   c.startRoutine(c.Show_RewardedAd(false));
@@ -574,10 +577,7 @@ void AdsController::RequestAndLoadRewardedInterstitialAd() {
         RewardedInterAdUnitId, CreateAdRequest(),
         onMain([request](AdsController& c, std::shared_ptr<ads::RewardedInterstitialAd> ad,
                          const std::optional<ads::AdError>& error) {
-            if (request != c.requests_.rewardedInterstitial) {
-                if (ad) ad->destroy();
-                return;
-            }
+            if (overtaken(request, c.requests_.rewardedInterstitial, ad)) return;
             if (!ad || error) {
                 c.PrintStatus("Rewarded interstitial ad failed to load with error: " + messageOf(error));
                 c.startRoutine(c.Show_RewardedInterstitialAd(false));
@@ -666,10 +666,7 @@ void AdsController::RequestAndLoadAppOpenAd() {
     ads::AppOpenAd::load(AppOpenAdUnitId, ads::ScreenOrientation::LandscapeLeft, CreateAdRequest(),
                          onMain([request](AdsController& c, std::shared_ptr<ads::AppOpenAd> ad,
                                           const std::optional<ads::AdError>& error) {
-                             if (request != c.requests_.appOpen) {
-                                 if (ad) ad->destroy();
-                                 return;
-                             }
+                             if (overtaken(request, c.requests_.appOpen, ad)) return;
                              if (!ad || error) {
                                  c.PrintStatus("App open ad failed to load with error: " + messageOf(error));
                                  c.startRoutine(c.Show_AppOpenAd(false));
