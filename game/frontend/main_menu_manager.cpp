@@ -80,14 +80,7 @@ void MainMenuManager::listenToDailyRewards() {
 
 void MainMenuManager::update() {
     if (!isInstance()) return;
-    if (const SaveState* state = profile(); state && goldText) {
-        // Formats only when the balance changed, so the frame does not allocate.
-        if (shownGold_ != state->gold || !goldShown_) {
-            goldText->text = std::to_string(state->gold);
-            shownGold_ = state->gold;
-            goldShown_ = true;
-        }
-    }
+    if (const SaveState* state = profile(); state && goldText) shownGold_.show(*goldText, state->gold);
     if (eng::Input::getKeyDown("L")) {
         eng::Cursor::setLockState(eng::CursorLockMode::Locked);
         eng::Cursor::setVisible(false);

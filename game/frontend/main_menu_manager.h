@@ -13,6 +13,7 @@
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/widgets.h"
+#include "game/frontend/shown_number.h"
 #include "kits/daily_rewards/daily_rewards.h"
 
 namespace game {
@@ -139,8 +140,7 @@ private:
     eng::Ref<dailyrewards::DailyRewards> dailyRewards_;
     int dailyRewardListener_ = 0;
     // The balance goldText shows, so the text is formatted only when it changes.
-    int shownGold_ = 0;
-    bool goldShown_ = false;
+    ShownNumber shownGold_;
 };
 
 }  // namespace game

@@ -57,13 +57,7 @@ void WeaponManager::onEnable() {
 }
 
 void WeaponManager::update() {
-    if (!goldText || !SaveManager::Instance) return;
-    const std::int32_t gold = SaveManager::Instance->state.gold;
-    // Formatted only when it changes: this runs every frame.
-    if (goldShown_ && gold == shownGold_) return;
-    goldText->text = std::to_string(gold);
-    shownGold_ = gold;
-    goldShown_ = true;
+    if (goldText && SaveManager::Instance) shownGold_.show(*goldText, SaveManager::Instance->state.gold);
 }
 
 void WeaponManager::OnWeaponSelect(int currentIndex) {

@@ -12,6 +12,7 @@
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/widgets.h"
+#include "game/frontend/shown_number.h"
 
 namespace game {
 
@@ -90,8 +91,7 @@ private:
     eng::Routine startPlayRoutine();
     int weaponCount() const { return static_cast<int>(Weapons.size()); }
 
-    std::int32_t shownGold_ = 0;
-    bool goldShown_ = false;
+    ShownNumber shownGold_;
 };
 
 }  // namespace game
