@@ -20,6 +20,7 @@ using eng::Mat4;
 using eng::Vec3;
 using eng::Vec4;
 
+constexpr eng::Color kNoCameraGround{0.80f, 0.84f, 0.90f, 1};
 constexpr Vec3 kAmbient{0.35f, 0.35f, 0.38f};
 // Without a directional light, light falls from above, a little from the left and behind the viewer.
 constexpr Vec3 kDefaultLightDirection{0.3f, -0.8f, 0.5f};
@@ -214,7 +215,8 @@ DrawStats SceneDrawer::draw(eng::Vec2 pixels) {
     std::stable_sort(cameras_.begin(), cameras_.end(),
                      [](const eng::Camera* a, const eng::Camera* b) { return a->depth < b->depth; });
     if (cameras_.empty()) {
-        glClearColor(0, 0, 0, 1);
+        // Menus with no camera: a pale ground, on which the menus' dark default text reads.
+        glClearColor(kNoCameraGround.r, kNoCameraGround.g, kNoCameraGround.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return stats;
     }

@@ -40,7 +40,7 @@ public:
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
     // Draws every enabled camera into the bound framebuffer of `pixels` size; with no camera
-    // clears to black.
+    // clears to a pale ground.
     DrawStats draw(eng::Vec2 pixels);
 
     static constexpr int kMeshCount = 6;  // one for each primitive type
