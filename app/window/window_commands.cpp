@@ -42,6 +42,15 @@ std::string describe(const eng::Color& c) {
     return buffer;
 }
 
+// "'PATH' WHAT", built step by step (GCC 12 warns falsely on the chained + form here).
+std::string about(const eng::SceneObject& object, std::string_view what) {
+    std::string out = "'";
+    out += object.path();
+    out += "' ";
+    out += what;
+    return out;
+}
+
 PixelRect pixelRect(const Rect& r) {
     return {int(r.min.x + 0.5f), int(r.min.y + 0.5f), int(r.size.x + 0.5f), int(r.size.y + 0.5f)};
 }
@@ -97,7 +106,7 @@ const CommandRegistrar kTap(
             eng::SceneObject* object = selector.resolve(error);
             if (!object) return StepResult::failed(error);
             std::optional<Rect> rect = window->drawnRect(*object);
-            if (!rect) return StepResult::failed("'" + object->path() + "' is not on screen");
+            if (!rect) return StepResult::failed(about(*object, "is not on screen"));
             window->tap(rect->centre());
             return StepResult::done();
         };
@@ -116,7 +125,7 @@ const ConditionRegistrar kDrawn(
             eng::SceneObject* object = selector.resolve(error);
             if (!object) return {false, error};
             std::optional<Rect> rect = window->drawnRect(*object);
-            if (!rect) return {false, "'" + object->path() + "' is not laid out on screen"};
+            if (!rect) return {false, about(*object, "is not laid out on screen")};
             const Picture& picture = window->lastFrame();
             const PixelRect area = pixelRect(*rect);
             if (std::optional<eng::Color> face = window->drawnColour(*object)) {
@@ -125,7 +134,7 @@ const ConditionRegistrar kDrawn(
                         "mostly " + describe(seen) + " where " + describe(*face) + " was drawn"};
             }
             const auto* text = object->getComponent<eng::Text>();
-            if (!text) return {false, "'" + object->path() + "' draws nothing of its own"};
+            if (!text) return {false, about(*object, "draws nothing of its own")};
             float share = picture.shareNear(area, text->color, 0.25f);
             return {share >= kInkShare, std::to_string(int(share * 1000) / 10.0) + "% of its rectangle in " +
                                             describe(text->color)};
@@ -164,7 +173,7 @@ const ConditionRegistrar kSeen(
             eng::Camera* camera = eng::Camera::main();
             if (!camera) return {false, "no main camera"};
             std::optional<eng::Vec2> p = projectToWindow(*camera, object->transform().position(), window->pixels());
-            if (!p) return {false, "'" + object->path() + "' is behind the camera"};
+            if (!p) return {false, about(*object, "is behind the camera")};
             eng::Color seen = window->lastFrame().at(int(p->x), int(p->y));
             return {near(seen, want.colour, want.tolerance),
                     describe(seen) + " at pixel " + std::to_string(int(p->x)) + "," + std::to_string(int(p->y))};
