@@ -203,16 +203,21 @@ std::optional<eng::Color> Window::drawnColour(const eng::SceneObject& object) co
     return UiPainter::faceColour(*node);
 }
 
-void Window::tap(eng::Vec2 pixel) {
+// Into the desktop's own queue, so a scripted tap takes the same way as a person's click.
+void Window::pushLeftButton(bool down, eng::Vec2 pixel) {
     SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.windowID = SDL_GetWindowID(window_);
     event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
     event.button.x = int(pixel.x);
     event.button.y = int(pixel.y);
     SDL_PushEvent(&event);
+}
+
+void Window::tap(eng::Vec2 pixel) {
+    pushLeftButton(true, pixel);
     tapPixel_ = pixel;
     releaseTapNext_ = true;
 }
@@ -232,15 +237,7 @@ void Window::poll(eng::InputState& state) {
     while (SDL_PollEvent(&event)) handle(event, state);
     if (releaseTapNext_) {
         releaseTapNext_ = false;
-        SDL_Event up{};
-        up.type = SDL_MOUSEBUTTONUP;
-        up.button.windowID = SDL_GetWindowID(window_);
-        up.button.button = SDL_BUTTON_LEFT;
-        up.button.state = SDL_RELEASED;
-        up.button.clicks = 1;
-        up.button.x = int(tapPixel_.x);
-        up.button.y = int(tapPixel_.y);
-        SDL_PushEvent(&up);  // seen at the next input step
+        pushLeftButton(false, tapPixel_);  // seen at the next input step
     }
 }
 

@@ -77,6 +77,7 @@ public:
 
 private:
     void handle(const SDL_Event& event, eng::InputState& state);
+    void pushLeftButton(bool down, eng::Vec2 pixel);
     void resizeTarget(int width, int height);
     void applyCursor();
     eng::Vec2 eventPixel(int x, int y) const;
