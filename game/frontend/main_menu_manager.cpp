@@ -10,6 +10,7 @@
 #include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 
 namespace game {
@@ -334,10 +335,11 @@ void MainMenuManager::ChangeCanvasToCamera() {
 void MainMenuManager::ChangeLoadingSprites() {
     const SaveState* state = profile();
     if (!state) return;
-    int index = -1;
-    if (state->currentMission == 0) index = state->currentMode == 0 ? 0 : 2;
-    if (state->currentMission == 1) index = state->currentMode == 0 ? 1 : 3;
-    if (index >= 0 && index < static_cast<int>(loadingSprites.size())) eng::setActive(loadingSprites[index], true);
+    // The story modes' pictures, then their variants; the other modes have none.
+    const std::optional<GameMode> mode = gameModeOf(state->currentMission);
+    if (!mode || !isStoryMode(*mode)) return;
+    const int index = modeNumber(*mode) + (state->currentMode == 0 ? 0 : 2);
+    if (index < static_cast<int>(loadingSprites.size())) eng::setActive(loadingSprites[index], true);
 }
 
 // ---- Scenes -------------------------------------------------------------------------------

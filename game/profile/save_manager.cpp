@@ -6,6 +6,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
 #include "game/profile/prefs.h"
+#include "game/profile/selection.h"
 #include "game/profile/xml_helper.h"
 
 namespace game {
@@ -72,7 +73,7 @@ bool SaveManager::PlayMode(int /*index*/, int cost) {
     }
     // A match that cannot start takes no fee: the refusal is logged and the player keeps
     // the cash.
-    if (!eng::Engine::current().scenes().loadScene(kDeathMatchScene)) return false;
+    if (!eng::Engine::current().scenes().loadScene(sceneOf(GameMode::DeathMatch))) return false;
     state.gold -= cost;
     Save();
     return true;
