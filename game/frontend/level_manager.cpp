@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/owned_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "game/ads/ads_calling_helper.h"
@@ -73,10 +74,8 @@ void Level_manager::OnUnlocLevelkWatchVideoButton(int levelIndex) {
     current_Level = levelIndex;
     // The reward comes later, perhaps after the menu is gone: it must not reach a list
     // that no longer exists.
-    eng::Ref<Level_manager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignLevelReward();
-    });
+    Ads_Calling_Helper::ShowRewardedVideo(
+        eng::whileAlive(*this, [](Level_manager& list) { list.AssignLevelReward(); }));
 }
 
 void Level_manager::AssignLevelReward() {

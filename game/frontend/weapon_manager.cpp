@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/owned_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "game/ads/ads_calling_helper.h"
@@ -119,10 +120,7 @@ void WeaponManager::OnPurchaseButton() {
 void WeaponManager::OnFreeGunsWatchVideoButton() {
     // The reward comes later, perhaps after the menu is gone: it must not reach a shop that
     // no longer exists.
-    eng::Ref<WeaponManager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignGunReward();
-    });
+    Ads_Calling_Helper::ShowRewardedVideo(eng::whileAlive(*this, [](WeaponManager& shop) { shop.AssignGunReward(); }));
 }
 
 void WeaponManager::AssignGunReward() {
