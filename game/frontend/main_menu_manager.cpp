@@ -1,7 +1,5 @@
 #include "game/frontend/main_menu_manager.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -15,9 +13,6 @@
 
 namespace game {
 namespace {
-
-// The engine's background progress holds at this value until the new scene goes live.
-constexpr float kLoadProgressHold = 0.9f;
 
 void saveProfile() {
     if (SaveManager::Instance) SaveManager::Instance->Save();
@@ -358,7 +353,7 @@ eng::Routine MainMenuManager::loadInBackground(std::string sceneName) {
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
         if (loadingSlider)
-            loadingSlider->setValue(std::clamp(load->progress / kLoadProgressHold, 0.0f, 1.0f));
+            loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }

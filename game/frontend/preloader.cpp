@@ -1,19 +1,11 @@
 #include "game/frontend/preloader.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/services/services.h"
 #include "game/profile/prefs.h"
 
 namespace game {
-namespace {
-
-// The engine's background progress holds at this value until the new scene goes live.
-constexpr float kLoadProgressHold = 0.9f;
-
-}  // namespace
 
 void Preloader::start() {
     Prefs::set(Prefs::Intercall, 0);
@@ -66,7 +58,7 @@ eng::Routine Preloader::loadMenu() {
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
         if (loadingSlider)
-            loadingSlider->setValue(std::clamp(load->progress / kLoadProgressHold, 0.0f, 1.0f));
+            loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }
