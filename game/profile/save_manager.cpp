@@ -36,8 +36,8 @@ void SaveManager::Load() {
         state = *read;
         return;
     }
-    // The original left the store without a record here; a fresh profile keeps the game
-    // playable, and the text is set aside rather than overwritten by the next Save.
+    // An unreadable profile must neither stop the game nor be lost: a fresh profile keeps
+    // the game playable, and the text is set aside rather than overwritten by the next Save.
     Prefs::set(Prefs::saveUnreadable, stored);
     eng::Log::error("SaveManager: the profile stored under preference key \"" +
                     std::string(Prefs::save.text) + "\" cannot be read (" + error + "); it is kept under \"" +
