@@ -137,7 +137,8 @@ std::string brokenRule(std::string_view path, std::string_view include, bool quo
     if (layerRank(targetLayer) < layerRank(layer)) return "an upward include: layers point down only";
     if (layer == "app") return {};
     const FolderRule* rule = ruleFor(folderOf(path));
-    if (!rule) return "no row for " + std::string(folderOf(path)) + " in kRules (tests/include_rules_test.cpp)";
+    if (!rule)
+        return "no row for " + std::string(folderOf(path)) + " in kRules (tests/include_rules_test.cpp)";
     if (!rowAllows(*rule, include))
         return std::string(rule->folder) + " may not include " + std::string(folderOf(include));
     return {};
@@ -152,7 +153,8 @@ std::vector<std::string> brokenRules(std::string_view path, std::istream& text) 
         std::smatch match;
         if (!std::regex_search(line, match, includeLine)) continue;
         const std::string why = brokenRule(path, match[2].str(), match[1] == "\"");
-        if (!why.empty()) broken.push_back(std::string(path) + ":" + std::to_string(number) + ": " + line + ": " + why);
+        if (!why.empty())
+            broken.push_back(std::string(path) + ":" + std::to_string(number) + ": " + line + ": " + why);
     }
     return broken;
 }
@@ -169,7 +171,8 @@ TEST(IncludeRules, EverySourceFileKeepsToItsFoldersRow) {
     for (const char* layer : {"app", "game", "kits", "engine"}) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / layer)) {
             const fs::path& file = entry.path();
-            if (!entry.is_regular_file() || (file.extension() != ".h" && file.extension() != ".cpp")) continue;
+            if (!entry.is_regular_file() || (file.extension() != ".h" && file.extension() != ".cpp"))
+                continue;
             std::ifstream text(file);
             for (std::string& line : brokenRules(fs::relative(file, root).generic_string(), text))
                 broken.push_back(std::move(line));
@@ -222,7 +225,8 @@ TEST(IncludeRules, NoTwoGameOrKitFoldersMayReachEachOther) {
     for (const FolderRule& rule : kRules) {
         if (firstPart(rule.folder) == "engine") continue;
         for (std::string_view entry : rule.mayInclude)
-            if (entry != firstPart(entry) && firstPart(entry) != "engine") edges[rule.folder].push_back(entry);
+            if (entry != firstPart(entry) && firstPart(entry) != "engine")
+                edges[rule.folder].push_back(entry);
     }
     // Depth-first search from each folder; meeting a folder on the current path is a loop.
     std::set<std::string_view> done;

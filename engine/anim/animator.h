@@ -3,9 +3,10 @@
 // is no pose; a state is a name, a length and a clock. Transitions are instant (no blend).
 //
 // Timing: an animator steps in lateUpdate, by scaled delta × speed × the state's speed, so
-// parameters set during update and routines take effect the same frame. A step advances the state's time, then takes
-// the first transition whose conditions hold: any-state ones first, then the state's own.
-// A trigger stays set until a transition that tests it is taken (or resetTrigger).
+// parameters set during update and routines take effect the same frame. A step advances
+// the state's time, then takes the first transition whose conditions hold: any-state ones
+// first, then the state's own. A trigger stays set until a transition that tests it is
+// taken (or resetTrigger).
 #pragma once
 
 #include <string>

@@ -38,9 +38,9 @@ TEST(MathAngles, LerpAngleTurnsTheShortWayAndClampsItsFraction) {
     struct Case {
         float a, b, t, result;
     };
-    for (const Case& c : {Case{0, 90, 0.5f, 45}, Case{350, 10, 0.5f, 0}, Case{10, 350, 0.25f, 5},
-                          Case{-170, 170, 0.5f, 180}, Case{0, 90, -1, 0}, Case{0, 90, 2, 90},
-                          Case{30, 30 + 720, 0.5f, 30}}) {
+    for (const Case& c :
+         {Case{0, 90, 0.5f, 45}, Case{350, 10, 0.5f, 0}, Case{10, 350, 0.25f, 5}, Case{-170, 170, 0.5f, 180},
+          Case{0, 90, -1, 0}, Case{0, 90, 2, 90}, Case{30, 30 + 720, 0.5f, 30}}) {
         SCOPED_TRACE(testing::Message() << c.a << " -> " << c.b << " at " << c.t);
         expectSameAngle(lerpAngle(c.a, c.b, c.t), c.result);
     }
@@ -107,8 +107,8 @@ TEST(MathSteps, ClampAndInverseLerpStayInZeroToOne) {
     struct Case {
         float a, b, v, t;
     };
-    for (const Case& c : {Case{0, 10, 5, 0.5f}, Case{0, 10, -5, 0}, Case{0, 10, 15, 1}, Case{10, 0, 2.5f, 0.75f},
-                          Case{3, 3, 3, 0}}) {
+    for (const Case& c : {Case{0, 10, 5, 0.5f}, Case{0, 10, -5, 0}, Case{0, 10, 15, 1},
+                          Case{10, 0, 2.5f, 0.75f}, Case{3, 3, 3, 0}}) {
         EXPECT_FLOAT_EQ(inverseLerp(c.a, c.b, c.v), c.t) << c.a << " " << c.b << " " << c.v;
     }
     EXPECT_FLOAT_EQ(clamp01(-0.5f), 0);

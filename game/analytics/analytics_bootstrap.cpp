@@ -37,8 +37,8 @@ void AnalyticsBootstrap::awake() {
     analytics::Sdk* analyticsSdk = sdk();
     if (!analyticsSdk) return;
     // The check may end after this bootstrap is gone (its scene torn down with the engine).
-    analyticsSdk->checkAndFixDependencies(eng::onMainThread(
-        *this, [](AnalyticsBootstrap& bootstrap, analytics::DependencyStatus status) {
+    analyticsSdk->checkAndFixDependencies(
+        eng::onMainThread(*this, [](AnalyticsBootstrap& bootstrap, analytics::DependencyStatus status) {
             bootstrap.onDependenciesChecked(status);
         }));
 }

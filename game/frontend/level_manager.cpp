@@ -63,7 +63,8 @@ void Level_manager::refresh() {
     if (levelScrollBar) {
         if (isSelected(GameMode::CityOfDeath))
             levelScrollBar->setValue(scrollValueFor(cityOfDeath, levels_aztech.size()));
-        if (isSelected(GameMode::DeadZone)) levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
+        if (isSelected(GameMode::DeadZone))
+            levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
     }
     applyLocks(levels_italy, deadZone);
     applyLocks(levels_aztech, cityOfDeath);

@@ -352,8 +352,7 @@ eng::Routine MainMenuManager::loadInBackground(std::string sceneName) {
     eng::setActive(loadingPanel, true);
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
-        if (loadingSlider)
-            loadingSlider->setValue(load->barProgress());
+        if (loadingSlider) loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }

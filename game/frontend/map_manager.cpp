@@ -80,7 +80,8 @@ void MapManager::Screen::TrainingModePressed() {
 void MapManager::Screen::OnStartMission() {
     const std::optional<GameMode> mode = selectedMode();
     if (!mode || !isStoryMode(*mode)) return;
-    eng::setActive(*mode == GameMode::CityOfDeath ? Level_selection_CityofDeath : Level_Selection_DeadZone, false);
+    eng::setActive(*mode == GameMode::CityOfDeath ? Level_selection_CityofDeath : Level_Selection_DeadZone,
+                   false);
     eng::setActive(Weapon_Selection, true);
 }
 

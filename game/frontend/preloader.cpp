@@ -57,8 +57,7 @@ eng::Routine Preloader::loadMenu() {
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(kMenuScene);
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
-        if (loadingSlider)
-            loadingSlider->setValue(load->barProgress());
+        if (loadingSlider) loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }

@@ -30,7 +30,8 @@ void RateUsPopup::start() {
             eng::whileAlive(*this, [star = i + 1](RateUsPopup& popup) { popup.OnStarClicked(star); }));
     }
     if (okButton) {
-        okButton->onClick.addListener(eng::whileAlive(*this, [](RateUsPopup& popup) { popup.OnOkButtonClicked(); }));
+        okButton->onClick.addListener(
+            eng::whileAlive(*this, [](RateUsPopup& popup) { popup.OnOkButtonClicked(); }));
     }
 }
 

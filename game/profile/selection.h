@@ -20,7 +20,8 @@ constexpr std::int32_t modeNumber(GameMode mode) {
 
 // The mode a stored number means; none for a number no mode has.
 constexpr std::optional<GameMode> gameModeOf(std::int32_t number) {
-    if (number < modeNumber(GameMode::DeadZone) || number > modeNumber(GameMode::DeathMatch)) return std::nullopt;
+    if (number < modeNumber(GameMode::DeadZone) || number > modeNumber(GameMode::DeathMatch))
+        return std::nullopt;
     return static_cast<GameMode>(number);
 }
 
