@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -338,6 +339,22 @@ TEST_F(CameraControlTest, TiltAndRollReturnAtSpeed32InTheFirstSecondAfterALoad) 
     engine.frame();
     EXPECT_EQ(cam.returnSpeedAmt, sights.rollReturnSpeed);
     EXPECT_NEAR(roll(), 10 * (1 - sights.rollReturnSpeed / kFps), 1e-3);
+}
+
+TEST_F(CameraControlTest, TheCamerasOwnAnimationTiltsItUntilItsStateHasPlayed) {
+    eng::AnimatorController kick("CameraKick");
+    kick.addState("Kick", 0.5f, false);
+    camera.addComponent<eng::Animator>().controller = &eng::AnimatorControllerLibrary::current().add(std::move(kick));
+    auto pitch = [&] { return eng::math::deltaAngle(0, camera.transform().localEulerAngles().x); };
+    engine.runFor(1.5);  // the state plays out once on its own; then it is played with angles to add
+    camera.getComponent<eng::Animator>()->play("Kick");
+    cam.CameraAnglesAnim = {0.1f, 0, 0};
+    engine.runFor(0.25);
+    EXPECT_GT(pitch(), 0.5f);
+    engine.runFor(0.3);
+    EXPECT_EQ(cam.CameraAnglesAnim, (Vec3{0, 0, 0}));
+    engine.runFor(2);
+    EXPECT_NEAR(pitch(), 0, 0.01f);
 }
 
 TEST_F(CameraControlTest, InDeepSlowMotionTheThirdPersonTurnStopsAtTheAimInsteadOfWhirling) {
