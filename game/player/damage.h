@@ -30,6 +30,8 @@ class Damageable {
 public:
     virtual ~Damageable() = default;
     virtual void TakeDamage(const DamageInfo& hit) = 0;
+    // Still takes part in the fight: auto-fire stops at a body whose health is gone.
+    virtual bool damageableAlive() const { return true; }
 };
 
 // The Damageable on `object` or its nearest ancestor that has one (enabled or not: the
