@@ -127,6 +127,7 @@ void CameraControl::update() {
         !arsenal_ || !transform().parent()) {
         return;
     }
+    input_->read();  // this frame's controls, whichever of the rig updates first
     movingTime = std::max(movingTime, player_->teleportTime);
     const Clock c{static_cast<float>(eng::Time::time()), eng::Time::deltaTime(), eng::Time::smoothDeltaTime(),
                   eng::Time::timeScale()};

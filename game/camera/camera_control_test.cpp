@@ -58,7 +58,7 @@ TEST_F(CameraControlTest, NothingMovesWhileTheTimeScaleIsZero) {
         look.rotationX += 40;
         walker.leanPos = 0.5f;
         walker.inputX = 1;
-        input.moveX = 1;
+        move(1, 0);
         pressToggle();
         engine.runFor(0.5);
         releaseToggle();
@@ -72,7 +72,8 @@ TEST_F(CameraControlTest, NothingMovesWhileTheTimeScaleIsZero) {
         EXPECT_FALSE(cam.rotating);
 
         eng::Time::setTimeScale(1);
-        walker.leanPos = walker.inputX = input.moveX = 0;
+        walker.leanPos = walker.inputX = 0;
+        move(0, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 // The player rig in code, for the camera's tests and benchmark: the kit's own updates are
 // switched off, so each test sets the values the camera reads and sees only what the
-// camera does with them. Test-only.
+// camera does with them. The controls come through the real input: keys from a scripted
+// source, moves through the input's feed. Test-only.
 #pragma once
 
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "game/camera/camera_control.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
@@ -20,6 +22,7 @@ namespace game {
 
 struct CameraTestRig {
     static constexpr float kFps = 60;
+    static constexpr const char* kToggleKey = "t";
 
     CameraTestRig() {
         player.setTag("Player");
@@ -38,15 +41,20 @@ struct CameraTestRig {
     }
 
     static float now() { return static_cast<float>(eng::Time::time()); }
-    // One frame with the toggle pressed down, then held.
+    // One frame with the view toggle going down (it stays held), or coming up.
     void pressToggle() {
-        input.toggleCameraDown = input.toggleCameraHold = true;
+        keys.keyDown(kToggleKey);
         engine.frame();
-        input.toggleCameraDown = false;
     }
     void releaseToggle() {
-        input.toggleCameraHold = false;
+        keys.keyUp(kToggleKey);
         engine.frame();
+    }
+    // Move input through the input's feed, held until changed.
+    void move(float x, float y) {
+        input.feed.active = true;
+        input.feed.moveX = x;
+        input.feed.moveY = y;
     }
     void tapToggle() {
         pressToggle();
@@ -59,6 +67,8 @@ struct CameraTestRig {
     eng::Vec3 cameraPosition() const { return camera.transform().position(); }
 
     eng::Engine engine{{.framesPerSecond = kFps}};
+    eng::ScriptedInputSource keys;
+    eng::InputSystem inputSystem{engine, keys};
     eng::SceneObject& root = eng::SceneObject::create("PlayerRig");
     eng::SceneObject& player = eng::SceneObject::create("Player");
     eng::SceneObject& view = eng::SceneObject::create("View");
