@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/services/log.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
@@ -82,7 +83,10 @@ float CameraControl::ClampAngle(float angle, float min, float max) {
 
 void CameraControl::start() {
     myTransform = &transform();
-    if (!mainCameraTransform) mainCameraTransform = &transform();
+    if (!mainCameraTransform) {
+        eng::Camera* main = eng::Camera::main();
+        mainCameraTransform = main ? &main->transform() : &transform();
+    }
     offsetAmt = offset;
     currentDistance = 0;
     zoomDistance = 0;

@@ -47,7 +47,7 @@ public:
     eng::Ref<eng::SceneObject> playerObj;
     // The weapon holder; taken from the player's FirstPersonPlayer at start.
     eng::Ref<eng::SceneObject> weaponObj;
-    // The main camera; this object when the scene leaves it unset.
+    // The main camera; the scene's main camera at start when the scene leaves it unset.
     eng::Ref<eng::Transform> mainCameraTransform;
     // The player's visible body in third person, when the scene has one.
     eng::Ref<BodyModel> bodyModel;
