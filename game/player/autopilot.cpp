@@ -560,7 +560,52 @@ void Autopilot::reflect(eng::Reflection<Autopilot>& r) {
         .field("logStates", &Autopilot::logStates);
 }
 
+// ---- The seat ------------------------------------------------------------------------------
+
+AutopilotSeat& AutopilotSeat::instance() {
+    if (!instance_) {
+        eng::SceneObject& object = eng::SceneObject::create("Autopilot Seat");
+        object.dontDestroyOnLoad();
+        instance_ = &object.addComponent<AutopilotSeat>();
+    }
+    return *instance_;
+}
+
+void AutopilotSeat::switchOn(eng::ScriptedInputSource& hands) {
+    on_ = true;
+    hands_ = &hands;
+    seat();
+}
+
+void AutopilotSeat::switchOff() {
+    on_ = false;
+    if (Autopilot* pilot = pilot_.get()) pilot->setEnabled(false);
+}
+
+void AutopilotSeat::setSkill(AutopilotSkill skill) {
+    skill_ = skill;
+    if (Autopilot* pilot = pilot_.get()) pilot->skill = skill;
+}
+
+void AutopilotSeat::update() {
+    if (on_ && !pilot_) seat();
+}
+
+void AutopilotSeat::seat() {
+    FirstPersonPlayer* player = FirstPersonPlayer::instance.get();
+    if (!player) return;
+    Autopilot* pilot = player->getComponent<Autopilot>();
+    if (!pilot) pilot = &player->gameObject().addComponent<Autopilot>();
+    pilot->skill = skill_;
+    pilot->setHands(hands_);
+    pilot->setEnabled(true);
+    pilot_ = pilot;
+}
+
+void AutopilotSeat::reflect(eng::Reflection<AutopilotSeat>&) {}
+
 ENGINE_COMPONENT(Autopilot);
+ENGINE_COMPONENT(AutopilotSeat);
 ENGINE_COMPONENT(HealthPickupMarker);
 
 }  // namespace game

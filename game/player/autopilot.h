@@ -194,4 +194,35 @@ private:
     eng::RaycastHit hit_;
 };
 
+// The autopilot's place in the run: a survivor of scene loads that, while switched on,
+// puts an Autopilot on whichever player is live (a new mission brings a new player) with
+// its skill and hands, and switches it off again when told.
+class AutopilotSeat : public eng::Component {
+public:
+    // The seat of the run, made by the first use of instance().
+    static AutopilotSeat& instance();
+
+    void switchOn(eng::ScriptedInputSource& hands);
+    void switchOff();
+    bool on() const { return on_; }
+    void setSkill(AutopilotSkill skill);
+    AutopilotSkill skill() const { return skill_; }
+    // The autopilot at the live player, null while there is none.
+    Autopilot* pilot() const { return pilot_.get(); }
+
+    static void reflect(eng::Reflection<AutopilotSeat>& r);
+
+protected:
+    void update() override;
+
+private:
+    void seat();
+
+    static inline eng::Ref<AutopilotSeat> instance_;
+    bool on_ = false;
+    AutopilotSkill skill_ = AutopilotSkill::MID;
+    eng::ScriptedInputSource* hands_ = nullptr;
+    eng::Ref<Autopilot> pilot_;
+};
+
 }  // namespace game
