@@ -24,8 +24,10 @@ namespace {
 
 // The animator's "AnimState" values.
 constexpr int kAnimIdle = 0, kAnimWalk = 1, kAnimRun = 2, kAnimShoot = 3;
-// The player's chest, as a share of its capsule height above its position.
+// The player's chest: this share of its capsule's height above the capsule's centre, or
+// this many metres above its position when it has no capsule.
 constexpr float kChestShare = 0.25f;
+constexpr float kChestWithoutCapsule = 1.3f;
 // How long a shot of the player's can still be heard, in scaled seconds.
 constexpr float kShotHeardSeconds = 2;
 // Slower than this (m/s) while it should be walking counts toward being stuck.
@@ -87,6 +89,7 @@ void SquadSoldier::start() {
     }
     if (AgentRegistry* registry = AgentRegistry::find()) registry->RegisterNPC(*this);
     home_ = transform().position();
+    lastPosition_ = home_;
     inMagazine_ = magazineSize;
     serial_ = nextSerial_++;
     const double phase = std::fmod(double(serial_) * kPhaseStep, 1.0);
@@ -159,6 +162,7 @@ void SquadSoldier::fireShot(FirstPersonPlayer& player) {
     }
     weapon_->FireAt(aim);
     shotsFired_ += 1;
+    raysCast_ += 1;
     inMagazine_ -= 1;
     if (inMagazine_ <= 0) {
         inMagazine_ = magazineSize;
@@ -167,9 +171,14 @@ void SquadSoldier::fireShot(FirstPersonPlayer& player) {
     }
 }
 
+// Measured by how far the body really went, so whatever holds it (a wall corner, a crowd,
+// a ledge) counts.
 void SquadSoldier::watchForStuck(float deltaSeconds) {
+    const eng::Vec3 here = transform().position();
+    const float moved = glm::distance(eng::Vec3(here.x, 0, here.z), eng::Vec3(lastPosition_.x, 0, lastPosition_.z));
+    lastPosition_ = here;
     const bool shouldWalk = agent_->hasPath() && !agent_->isStopped && eng::Time::time() >= waitUntil_;
-    if (!shouldWalk || glm::length(agent_->velocity()) >= kStuckSpeed) {
+    if (!shouldWalk || deltaSeconds <= 0 || moved >= kStuckSpeed * deltaSeconds) {
         stuckFor_ = 0;
         return;
     }
@@ -181,6 +190,7 @@ void SquadSoldier::watchForStuck(float deltaSeconds) {
 // so it leaves the spot from another side.
 void SquadSoldier::replan() {
     stuckFor_ = 0;
+    replans_ += 1;
     if (logStates) eng::Log::info(gameObject().path() + ": stuck, planning again");
     agent_->resetPath();
     if (state_ == State::Patrol) {
@@ -467,6 +477,7 @@ bool SquadSoldier::hasLineOfSight(const eng::Vec3& from, const eng::Vec3& to) {
     const eng::Vec3 line = to - from;
     const float length = glm::length(line);
     if (!player || length < 1e-4f) return player != nullptr;
+    raysCast_ += 1;
     if (!eng::Physics::raycast(from, line, sightHit_, length, eng::kDefaultRaycastLayers,
                                eng::QueryTriggers::Ignore)) {
         return true;
@@ -481,9 +492,10 @@ eng::Vec3 SquadSoldier::eyePosition() const {
 
 eng::Vec3 SquadSoldier::playerChest(const FirstPersonPlayer& player) const {
     const PlayerWalker* walker = player.walker();
-    const eng::CharacterController* capsule = walker ? walker->capsule.get() : nullptr;
-    const float height = capsule ? capsule->height : 1.8f;
-    return player.transform().position() + eng::math::kUp * (kChestShare * height);
+    if (const eng::CharacterController* capsule = walker ? walker->capsule.get() : nullptr) {
+        return capsule->worldCenter() + eng::math::kUp * (kChestShare * capsule->height);
+    }
+    return player.transform().position() + eng::math::kUp * kChestWithoutCapsule;
 }
 
 float SquadSoldier::hitChanceAt(float distance) const {

@@ -85,6 +85,10 @@ public:
     bool seesPlayer() const { return seesPlayer_; }
     const eng::Vec3& lastKnownPlayerPosition() const { return lastKnown_; }
     std::int32_t shotsFired() const { return shotsFired_; }
+    // Physics rays it has cast: sight tests, cover search and its shots.
+    std::int32_t raysCast() const { return raysCast_; }
+    // Times it found itself stuck and planned again.
+    std::int32_t replans() const { return replans_; }
 
     // Called by its health: a hit from `attackerPosition` that did not kill.
     void onHurt(const eng::Vec3& attackerPosition);
@@ -175,7 +179,10 @@ private:
     double reloadUntil_ = 0;
     std::int32_t shotsFired_ = 0;
 
+    std::int32_t raysCast_ = 0;
     float stuckFor_ = 0;
+    eng::Vec3 lastPosition_{0, 0, 0};
+    std::int32_t replans_ = 0;
     int animState_ = -1;
 
     static inline std::uint32_t nextSerial_ = 0;
