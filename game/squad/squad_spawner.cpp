@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/services/log.h"
 #include "engine/ui/widgets.h"
+#include "game/level/level_model.h"
 #include "game/profile/sound_manager.h"
 #include "game/squad/soldier_health.h"
 
@@ -16,11 +17,11 @@ namespace game {
 KillFeedback killFeedbackFor(std::int32_t killedEnemies) {
     switch (killedEnemies) {
         case 1:
-            return {&SoundManager::enemyDownSound, KillLabel::OneKill, true};
+            return {&SoundManager::enemyDownSound, &GameModels::onekillText, true};
         case 2:
-            return {&SoundManager::doubleKillSound, KillLabel::DoubleKill, true};
+            return {&SoundManager::doubleKillSound, &GameModels::doublekillText, true};
         case 3:
-            return {&SoundManager::trippleKillSound, KillLabel::TrippleKill, true};
+            return {&SoundManager::trippleKillSound, &GameModels::tripplekillText, true};
         case 4:
         case 6:
         case 8:
@@ -28,7 +29,7 @@ KillFeedback killFeedbackFor(std::int32_t killedEnemies) {
         case 13:
         case 16:
         case 20:
-            return {&SoundManager::enemyDownSound, KillLabel::KillStreak, false};
+            return {&SoundManager::enemyDownSound, &GameModels::killStreakText, false};
         default:
             return {};
     }
@@ -39,7 +40,6 @@ void SquadSpawner::awake() {
 }
 
 void SquadSpawner::update() {
-    if (SquadMission* mission = SquadMission::current.get()) mission->setKillEnemy(KilledEnemies);
     if (spawned_ < totalSoldiers && activeEnemies <= reinforceAt && !templateFailed_) SpawnSquad();
 }
 
@@ -83,8 +83,8 @@ eng::SceneObject* SquadSpawner::spawnSoldier(const eng::Vec3& position, const en
 void SquadSpawner::AgentDied() {
     activeEnemies = std::max(activeEnemies - 1, 0);
     KilledEnemies += 1;
-    if (SquadMission* mission = SquadMission::current.get()) {
-        if (eng::Text* counter = mission->enemyCounter()) counter->text = std::to_string(KilledEnemies);
+    if (GameModels* mission = GameModels::Instance.get()) {
+        if (eng::Text* counter = mission->enemyCounterText.get()) counter->text = std::to_string(KilledEnemies);
     }
     startRoutine(killFeedback());
 }
@@ -95,17 +95,17 @@ eng::Routine SquadSpawner::killFeedback() {
     co_await eng::seconds(kFeedbackDelaySeconds);
     const KillFeedback feedback = killFeedbackFor(KilledEnemies);
     if (feedback.cue && SoundManager::Instance) (SoundManager::Instance.get()->*feedback.cue)();
-    if (SquadMission* mission = SquadMission::current.get()) {
-        if (feedback.label) {
-            if (eng::SceneObject* label = mission->killLabel(*feedback.label)) label->setActive(true);
-        }
-        if (feedback.stepsKillTextCounter) mission->stepKillTextCounter();
+    if (GameModels* mission = GameModels::Instance.get(); mission && feedback.label) {
+        eng::setActive(mission->*feedback.label, true);
+    }
+    if (LevelModel* level = LevelModel::instance.get(); level && feedback.stepsKillTextCounter) {
+        level->killTextCounter -= 1;
     }
     WinCall();
 }
 
 void SquadSpawner::WinCall() {
-    if (SquadMission* mission = SquadMission::current.get()) mission->setGameWin();
+    if (GameModels* mission = GameModels::Instance.get()) mission->isGameWin = true;
 }
 
 void SquadSpawner::reflect(eng::Reflection<SquadSpawner>& r) {

@@ -1,6 +1,8 @@
 // SquadSpawner: brings squads of the kit's own soldiers into a scene at its spawn points,
 // counts the ones alive and the ones killed, and gives the mission its kill feedback (a
 // sound cue and a HUD label by kill count, then the win check armed half a second later).
+// The mission controller reads the counts: `activeEnemies` for its win check, and
+// `KilledEnemies`, which it copies into its own kill count every frame.
 //
 // Schedule: the first squad comes on the first frame; each next squad comes as soon as no
 // more than `reinforceAt` soldiers are left alive, until `totalSoldiers` have come. So the
@@ -15,7 +17,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
-#include "game/squad/squad_mission.h"
+#include "game/level/game_models.h"
 
 namespace game {
 
@@ -23,9 +25,9 @@ class SoundManager;
 
 // What the spawner does for the kill that brings `KilledEnemies` to a given count.
 struct KillFeedback {
-    void (SoundManager::*cue)() = nullptr;  // none: silent
-    std::optional<KillLabel> label;
-    bool stepsKillTextCounter = false;
+    void (SoundManager::*cue)() = nullptr;                      // none: silent
+    eng::Ref<eng::SceneObject> GameModels::*label = nullptr;    // the mission's label to show
+    bool stepsKillTextCounter = false;                          // the level's counter − 1
 };
 KillFeedback killFeedbackFor(std::int32_t killedEnemies);
 
@@ -50,9 +52,10 @@ public:
     std::int32_t reinforceAt = 1;
     float squadSpacing = 1.5f;
 
-    // One of its soldiers died: the counts now, the feedback after kFeedbackDelaySeconds.
+    // One of its soldiers died: the counts (and the mission's counter text) now, the
+    // feedback after kFeedbackDelaySeconds.
     void AgentDied();
-    // Arms the mission's win check, when a mission is being played.
+    // Arms the mission's win check (GameModels' isGameWin), when a mission is being played.
     void WinCall();
     // Brings in the next squad now (fewer when the total is nearly reached). False when
     // every soldier has come or the template cannot be built.

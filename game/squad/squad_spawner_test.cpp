@@ -12,6 +12,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/services/log.h"
 #include "engine/ui/widgets.h"
+#include "game/level/game_models.h"
+#include "game/level/level_model.h"
 #include "game/profile/map_selection.h"
 #include "game/profile/sound_manager.h"
 #include "game/squad/soldier_health.h"
@@ -19,24 +21,6 @@
 
 namespace game {
 namespace {
-
-// Stands in for the mission controller: its HUD text and labels, and what it was told.
-class FakeMission : public SquadMission {
-public:
-    eng::Text* counter = nullptr;
-    eng::SceneObject* labels[4] = {};
-    std::int32_t killEnemy = -1;
-    int killTextSteps = 0;
-    int winCalls = 0;
-
-    eng::Text* enemyCounter() override { return counter; }
-    eng::SceneObject* killLabel(KillLabel label) override { return labels[int(label)]; }
-    void setKillEnemy(std::int32_t killed) override { killEnemy = killed; }
-    void stepKillTextCounter() override { ++killTextSteps; }
-    void setGameWin() override { ++winCalls; }
-
-    bool shown(KillLabel label) const { return labels[int(label)]->activeSelf(); }
-};
 
 class SquadSpawnerTest : public testing::Test {
 protected:
@@ -51,18 +35,21 @@ protected:
         return s;
     }
 
-    FakeMission& mission() {
-        eng::SceneObject& hud = eng::SceneObject::create("Mission");
-        FakeMission& m = hud.addComponent<FakeMission>();
-        m.counter = &eng::SceneObject::create("EnemyCounter").addComponent<eng::Text>();
-        const char* names[] = {"OneKill", "DoubleKill", "TrippleKill", "KillStreak"};
-        for (int i = 0; i < 4; ++i) {
-            m.labels[i] = &eng::SceneObject::create(names[i]);
-            m.labels[i]->setActive(false);
+    // The mission's record with its kill counter text and labels (hidden), and its level.
+    GameModels& mission() {
+        GameModels& m = eng::SceneObject::create("Mission").addComponent<GameModels>();
+        m.MakeSingleton();
+        m.enemyCounterText = &eng::SceneObject::create("EnemyCounter").addComponent<eng::Text>();
+        for (auto label : {&GameModels::onekillText, &GameModels::doublekillText, &GameModels::tripplekillText,
+                           &GameModels::killStreakText}) {
+            eng::SceneObject& shown = eng::SceneObject::create("Label");
+            shown.setActive(false);
+            m.*label = &shown;
         }
-        SquadMission::current = &m;
+        LevelModel::instance = &eng::SceneObject::create("Level").addComponent<LevelModel>();
         return m;
     }
+    static bool shown(const eng::Ref<eng::SceneObject>& label) { return label->activeSelf(); }
 
     // The spawned soldiers still alive, in the order they came.
     std::vector<SoldierHealth*> living() {
@@ -141,24 +128,24 @@ TEST(KillFeedbackTable, CueLabelAndCounterStepByKillCount) {
     struct Case {
         std::int32_t killed;
         void (SoundManager::*cue)();
-        std::optional<KillLabel> label;
+        eng::Ref<eng::SceneObject> GameModels::*label;
         bool steps;
     };
     const Case cases[] = {
-        {0, nullptr, std::nullopt, false},
-        {1, &SoundManager::enemyDownSound, KillLabel::OneKill, true},
-        {2, &SoundManager::doubleKillSound, KillLabel::DoubleKill, true},
-        {3, &SoundManager::trippleKillSound, KillLabel::TrippleKill, true},
-        {4, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {5, nullptr, std::nullopt, false},
-        {6, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {8, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {10, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {11, nullptr, std::nullopt, false},
-        {13, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {16, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {20, &SoundManager::enemyDownSound, KillLabel::KillStreak, false},
-        {21, nullptr, std::nullopt, false},
+        {0, nullptr, nullptr, false},
+        {1, &SoundManager::enemyDownSound, &GameModels::onekillText, true},
+        {2, &SoundManager::doubleKillSound, &GameModels::doublekillText, true},
+        {3, &SoundManager::trippleKillSound, &GameModels::tripplekillText, true},
+        {4, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {5, nullptr, nullptr, false},
+        {6, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {8, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {10, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {11, nullptr, nullptr, false},
+        {13, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {16, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {20, &SoundManager::enemyDownSound, &GameModels::killStreakText, false},
+        {21, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         const KillFeedback f = killFeedbackFor(c.killed);
@@ -173,38 +160,36 @@ TEST_F(SquadSpawnerTest, ADeathCountsAtOnceAndGivesItsFeedbackHalfASecondLater) 
     sounds.addComponent<eng::AudioSource>().playOnAwake = false;
     SoundManager& cues = sounds.addComponent<SoundManager>();
     cues.enemyDown = &eng::AudioClipTable::current().add("test_enemy_down", 0.5f);
-    FakeMission& m = mission();
+    GameModels& m = mission();
     SquadSpawner& s = spawner(3, 3);
-    engine.frame();
-    EXPECT_EQ(m.killEnemy, 0);
+    engine.runFrames(2);
 
     kill(*living()[0]);
-    EXPECT_EQ(m.counter->text, "1");
+    EXPECT_EQ(m.enemyCounterText->text, "1");
     engine.runFor(0.4);
-    EXPECT_EQ(m.killEnemy, 1) << "copied every frame";
-    EXPECT_FALSE(m.shown(KillLabel::OneKill));
-    EXPECT_EQ(m.winCalls, 0);
+    EXPECT_FALSE(shown(m.onekillText));
+    EXPECT_FALSE(m.isGameWin);
     engine.runFor(0.2);
-    EXPECT_TRUE(m.shown(KillLabel::OneKill));
-    EXPECT_EQ(m.killTextSteps, 1);
-    EXPECT_EQ(m.winCalls, 1);
+    EXPECT_TRUE(shown(m.onekillText));
+    EXPECT_EQ(LevelModel::instance->killTextCounter, 2);
+    EXPECT_TRUE(m.isGameWin);
     ASSERT_EQ(eng::AudioMixer::instance().history().size(), 1u);
     EXPECT_EQ(eng::AudioMixer::instance().history()[0].clip, "test_enemy_down");
 
     // Two deaths inside the delay: both feedbacks read the count as it stands by then.
+    m.isGameWin = false;
     kill(*living()[0]);
     engine.runFor(0.2);
     kill(*living()[0]);
     engine.runFor(0.6);
-    EXPECT_FALSE(m.shown(KillLabel::DoubleKill));
-    EXPECT_TRUE(m.shown(KillLabel::TrippleKill));
-    EXPECT_EQ(m.killTextSteps, 3);
-    EXPECT_EQ(m.winCalls, 3);
+    EXPECT_FALSE(shown(m.doublekillText));
+    EXPECT_TRUE(shown(m.tripplekillText));
+    EXPECT_EQ(LevelModel::instance->killTextCounter, 0);
+    EXPECT_TRUE(m.isGameWin);
     EXPECT_EQ(s.activeEnemies, 0);
 }
 
 TEST_F(SquadSpawnerTest, WithoutAMissionOrASoundManagerADeathOnlyCounts) {
-    SquadMission::current = nullptr;
     SquadSpawner& s = spawner(1, 1);
     engine.frame();
     kill(*living()[0]);
