@@ -6,6 +6,10 @@
 
 namespace game {
 
+namespace {
+constexpr float kProneSneakFactor = 0.75f;
+}
+
 eng::Vec3 RegisteredAgent::agentEyePoint() const {
     return transform().position() + eng::math::kUp * agentEyeHeight();
 }
@@ -17,25 +21,59 @@ void AgentRegistry::RegisterNPC(RegisteredAgent& agent) {
 }
 
 void AgentRegistry::UnregisterNPC(RegisteredAgent& agent) {
-    std::erase_if(Npcs, [&](const eng::Ref<RegisteredAgent>& r) { return r.get() == &agent; });
+    std::erase_if(Npcs, [&](const eng::Ref<RegisteredAgent>& r) { return r.get() == &agent || !r; });
 }
 
-ClosestTarget AgentRegistry::FindClosestTarget(const eng::SceneObject&, const RegisteredAgent&, const eng::Vec3&,
-                                               float, int) {
-    return {};
+bool AgentRegistry::hostile(int a, int b) {
+    switch (a) {
+        case 1: return b == 2 || b == 3;
+        case 2: return b == 1 || b == 3;
+        case 3: return b == 1 || b == 2;
+        default: return false;
+    }
+}
+
+ClosestTarget AgentRegistry::FindClosestTarget(const eng::SceneObject& callerObject, const RegisteredAgent& caller,
+                                               const eng::Vec3& position, float range, int faction) {
+    ClosestTarget out;
+    RegisteredAgent* chosen = nullptr;
+    for (const auto& entry : Npcs) {
+        RegisteredAgent* agent = entry.get();
+        if (!agent || agent == &caller || &agent->gameObject() == &callerObject || !agent->agentAlive()) continue;
+        if (!hostile(faction, agent->agentFaction())) continue;
+        const float d = glm::length(agent->transform().position() - position);
+        if (d < range && d < out.agentDistance) {
+            out.agentDistance = d;
+            chosen = agent;
+        }
+    }
+
+    if (!playerObj) playerObj = eng::SceneObject::findWithTag("Player");
+    if (playerObj && playerObj->activeInHierarchy()) {
+        float detection = range;
+        if (!caller.agentHeardPlayer()) {
+            if (const PlayerWalker* walker = playerWalker()) {
+                if (walker->prone) detection *= caller.agentSneakRangeMod() * kProneSneakFactor;
+                else if (walker->crouched) detection *= caller.agentSneakRangeMod();
+            }
+        }
+        out.playerDistance = glm::length(playerObj->transform().position() - position);
+        const bool nearerThanAgents = out.playerDistance < out.agentDistance || caller.agentLostAgentTarget();
+        if (caller.agentHuntsPlayer() || (faction != 1 && out.playerDistance < detection && nearerThanAgents)) {
+            out.kind = ClosestTarget::Kind::Player;
+            return out;
+        }
+    }
+    if (chosen) {
+        out.kind = ClosestTarget::Kind::Agent;
+        out.agent = chosen;
+    }
+    return out;
 }
 
 const std::vector<eng::Ref<RegisteredAgent>>& AgentRegistry::liveNpcs() {
     prune();
     return Npcs;
-}
-
-bool AgentRegistry::hostile(int a, int b) {
-    if (a == b) return false;
-    if (a == 1) return b == 2 || b == 3;
-    if (a == 2) return b == 1 || b == 3;
-    if (a == 3) return b == 1 || b == 2;
-    return false;
 }
 
 AgentRegistry* AgentRegistry::find() {
@@ -45,13 +83,19 @@ AgentRegistry* AgentRegistry::find() {
 }
 
 void AgentRegistry::awake() { instance = this; }
+
 void AgentRegistry::onDestroy() {
     if (instance == this) instance = nullptr;
 }
+
 void AgentRegistry::prune() {
     std::erase_if(Npcs, [](const eng::Ref<RegisteredAgent>& r) { return !r; });
 }
-PlayerWalker* AgentRegistry::playerWalker() { return walker_.get(); }
+
+PlayerWalker* AgentRegistry::playerWalker() {
+    if (!walker_ && playerObj) walker_ = playerObj->getComponent<PlayerWalker>();
+    return walker_.get();
+}
 
 void AgentRegistry::reflect(eng::Reflection<AgentRegistry>& r) {
     r.field("Npcs", &AgentRegistry::Npcs).field("playerObj", &AgentRegistry::playerObj);

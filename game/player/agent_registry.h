@@ -69,7 +69,7 @@ public:
     // × sneakRangeMod while the player crouches, × sneakRangeMod × 0.75 prone.
     ClosestTarget FindClosestTarget(const eng::SceneObject& callerObject, const RegisteredAgent& caller,
                                     const eng::Vec3& position, float range, int faction);
-    // Live agents, with a destroyed or dead entry dropped first (callers iterate it).
+    // The listed agents with destroyed entries dropped first (a disabled agent stays listed).
     const std::vector<eng::Ref<RegisteredAgent>>& liveNpcs();
     // Whether faction `a` fights faction `b`.
     static bool hostile(int a, int b);

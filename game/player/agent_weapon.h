@@ -3,6 +3,8 @@
 // Damageable struck, as from the agent (never as the player's). On the agent's object.
 #pragma once
 
+#include <vector>
+
 #include "engine/audio/audio.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/physics.h"
@@ -38,13 +40,17 @@ public:
     static void reflect(eng::Reflection<AgentWeapon>& r);
 
     void awake() override;
+    void update() override;
+    void onDisable() override;
 
 private:
-    eng::Routine flashRoutine();
+    void fireRay(const eng::Vec3& origin, const eng::Vec3& direction);
+    eng::Vec3 muzzlePoint() const;
 
     eng::Ref<RegisteredAgent> agent_;
-    eng::RaycastHit hit_;
-    eng::RoutineHandle flash_;
+    eng::Ref<eng::AudioSource> audio_;
+    std::vector<eng::RaycastHit> hits_;
+    double flashUntil_ = -1;
 };
 
 }  // namespace game

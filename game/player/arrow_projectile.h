@@ -1,7 +1,8 @@
-// ArrowProjectile: an arrow loosed by the bow. It flies as a rigid body, and on striking
-// a Damageable deals its damage and sticks in the body (parented to what it hit, its body
-// kinematic, its box collider a trigger). A body that leaves its arrows behind calls
-// Release: the arrow falls free and is tagged "Usable".
+// ArrowProjectile: an arrow loosed by the bow. It flies as a rigid body whose box collider
+// is a trigger, and tests its path with a ray every physics step, so a fast arrow cannot
+// pass through a thin body. On striking it sticks where it hit (parented to it, its body
+// kinematic) and deals its damage to a Damageable. A body that leaves its arrows behind
+// calls Release: the arrow falls free as a solid body and is tagged "Usable".
 #pragma once
 
 #include "engine/core/reflection.h"
@@ -29,12 +30,19 @@ public:
 
     static void reflect(eng::Reflection<ArrowProjectile>& r);
 
+    eng::LayerMask hitMask = eng::kDefaultRaycastLayers;
+
     void awake() override;
-    void onCollisionEnter(const eng::Collision& collision) override;
+    void fixedUpdate() override;
 
 private:
+    void strike(const eng::RaycastHit& hit, const eng::Vec3& direction);
     void stickInto(eng::SceneObject& object, const eng::Vec3& point, const eng::Vec3& direction);
     eng::Routine expire();
+
+    eng::Vec3 lastPosition_{0, 0, 0};
+    bool flying_ = false;
+    bool inBody_ = false;
 };
 
 }  // namespace game

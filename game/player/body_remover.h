@@ -11,7 +11,7 @@ namespace game {
 class BodyRemover : public eng::Component {
 public:
     float bodyStayTime = 15;  // seconds
-    float removeAt = -1;      // scaled time of removal once counting; −1 when not
+    float removeAt = -1;      // scaled time of removal while enabled; −1 when not
 
     static void reflect(eng::Reflection<BodyRemover>& r);
 
@@ -21,6 +21,8 @@ public:
 
 private:
     void removeBody();
+
+    double enabledAt_ = 0;
 };
 
 }  // namespace game

@@ -14,12 +14,12 @@ struct DamageInfo {
     float damage = 0;                    // hit points
     eng::Vec3 attackDir{0, 0, 0};        // unit direction of the shot or push (zero when none)
     eng::Vec3 attackerPos{0, 0, 0};      // where the shot came from (muzzle, camera, blast)
-    eng::Ref<eng::Transform> attacker;   // who fired: the player, an agent, a projectile; may be null
+    eng::Ref<eng::Transform> attacker{}; // who fired: the player, an agent, a projectile; may be null
     // Only the player's own weapons and projectiles set it; a zone that passes a hit on keeps
     // the flag it received, so an agent's shot never counts as the player's.
     bool isPlayer = false;
     bool isExplosion = false;
-    eng::Ref<eng::Rigidbody> hitBody;    // the body part struck, when there is one
+    eng::Ref<eng::Rigidbody> hitBody{};  // the body part struck, when there is one
     float bodyForce = 0;                 // push on hitBody, newton-seconds
     eng::Vec3 hitPoint{0, 0, 0};         // world point of the hit
 };
@@ -30,6 +30,8 @@ class Damageable {
 public:
     virtual ~Damageable() = default;
     virtual void TakeDamage(const DamageInfo& hit) = 0;
+    // Still takes part in the fight: auto-fire stops at a body whose health is gone.
+    virtual bool damageableAlive() const { return true; }
 };
 
 // The Damageable on `object` or its nearest ancestor that has one (enabled or not: the

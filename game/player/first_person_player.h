@@ -30,6 +30,9 @@ class PlayerWalker;
 class PlayerArsenal;
 class PlayerInput;
 
+// The layer of the player's capsule and lean point: the player's own rays leave it out.
+constexpr int kPlayerLayer = 11;
+
 class FirstPersonPlayer : public eng::Component, public Damageable {
 public:
     // The live player while its object lives; a player left from an unloaded scene reads

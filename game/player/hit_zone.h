@@ -17,6 +17,7 @@ public:
     float headshotSlowMotion = 0.9f;  // seconds of slow motion on a player's headshot; 0 none
 
     void TakeDamage(const DamageInfo& hit) override;
+    bool damageableAlive() const override;
 
     static void reflect(eng::Reflection<HitZone>& r);
 };

@@ -4,8 +4,10 @@
 // bits 30 and 31. On the weapon holder.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 
@@ -31,10 +33,11 @@ public:
     eng::Ref<WeaponHandler> CurrentWeaponBehaviorComponent;
     eng::Ref<FirstPersonPlayer> FPSPlayerComponent;
     float switchTime = -1000;  // scaled time the slot in hand last changed
-    float switchDuration = 0.35f;  // seconds to put one weapon away and the next in hand
+    float switchDuration = 0;  // seconds to put the weapon in hand away before the next comes up
     bool switching = false;
     bool offhandThrowActive = false;  // a grenade is being thrown
     float throwDuration = 0.6f;       // seconds of the throw
+    const eng::AudioClip* switchSound = nullptr;
 
     // A timed routine the caller starts: puts `slot` in the player's hands (the weapon away,
     // the switch time, the new one ready after its readyTimeAmt). A slot out of range, or not
@@ -74,6 +77,14 @@ private:
     void give(WeaponHandler* handler);
     eng::Routine throwRoutine();
     void cycle(int step);
+    void putInHand(int slot, WeaponHandler& handler);
+    void driveWeaponInHand();
+    void applyZoom(const WeaponHandler* inHand);
+
+    std::uint32_t selectEpoch_ = 0;  // moved on by every SelectWeapon: an older one gives way
+    bool selectRequested_ = false;
+    float defaultFov_ = 0;
+    eng::Ref<eng::AudioSource> audio_;
 };
 
 }  // namespace game

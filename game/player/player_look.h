@@ -10,6 +10,7 @@ namespace game {
 
 class FirstPersonPlayer;
 class PlayerInput;
+class PlayerWalker;
 
 class PlayerLook : public eng::Component {
 public:
@@ -43,7 +44,10 @@ public:
     void update() override;
 
 private:
+    void applyRotation();
+
     eng::Ref<PlayerInput> input_;
+    eng::Ref<PlayerWalker> walker_;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
@@ -14,12 +15,34 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/services/log.h"
+#include "engine/services/scratch_folder_for_tests.h"
+#include "engine/services/services.h"
+#include "game/player/damage.h"
 #include "tests/support/source_tree.h"
 
 namespace game::player_test {
 
+// A Damageable that keeps every hit it takes; health 0 makes it read as dead.
+class DamageRecorder : public eng::Component, public Damageable {
+public:
+    std::vector<DamageInfo> hits;
+    float health = 100;
+    void TakeDamage(const DamageInfo& hit) override {
+        hits.push_back(hit);
+        health -= hit.damage;
+    }
+    bool damageableAlive() const override { return health > 0; }
+    float total() const {
+        float sum = 0;
+        for (const DamageInfo& h : hits) sum += h.damage;
+        return sum;
+    }
+};
+
 class KitTest : public testing::Test {
 protected:
+    eng::ScratchFolder folder;
+    eng::Services services{folder.path()};
     eng::Engine engine{{.framesPerSecond = 50, .contentFolder = testsupport::shippedContent()}};
     eng::ScriptedInputSource input;
     eng::InputSystem inputSystem{engine, input};
@@ -37,6 +60,12 @@ protected:
     }
     // A static floor 40 m square whose top is at height `top`.
     static eng::BoxCollider& ground(float top = 0) { return box("Ground", {0, top - 0.5f, 0}, {40, 1, 40}); }
+
+    // A box that records the hits it takes.
+    static DamageRecorder& target(const std::string& name, const eng::Vec3& position,
+                                  const eng::Vec3& size = {1, 2, 1}, int layer = 0) {
+        return box(name, position, size, layer).gameObject().addComponent<DamageRecorder>();
+    }
 
     // The shipped test arena, loaded now; fails the test when it does not load.
     void loadArena() {

@@ -62,6 +62,9 @@ public:
     float dropTime = -1000;     // scaled time of the last landing from a fall
     eng::Vec3 velocity{0, 0, 0};  // metres per second, world
 
+    // Forgets the fall under way (a teleport is not a fall) and any speed carried.
+    void resetFall();
+
     static void reflect(eng::Reflection<PlayerWalker>& r);
 
     void awake() override;

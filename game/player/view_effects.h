@@ -8,6 +8,7 @@
 namespace game {
 
 class PlayerWalker;
+class PlayerLook;
 
 // On the player: the bob and roll settings and the weapon's side and raise offsets.
 class PlayerSights : public eng::Component {
@@ -48,6 +49,7 @@ public:
 private:
     eng::Ref<PlayerSights> sights_;
     eng::Ref<PlayerWalker> walker_;
+    eng::Ref<PlayerLook> look_;
     float bobPhase_ = 0;
 };
 

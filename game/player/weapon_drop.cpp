@@ -1,6 +1,9 @@
 #include "game/player/weapon_drop.h"
 
 #include "engine/core/engine.h"
+#include "game/player/first_person_player.h"
+#include "game/player/player_arsenal.h"
+#include "game/player/weapon_handler.h"
 
 namespace game {
 
@@ -9,7 +12,16 @@ eng::Routine WeaponDrop::DestroyWeapon(float delay) {
     eng::destroy(&gameObject());
 }
 
-void WeaponDrop::onTriggerEnter(eng::Collider&) {}
+// The player walking in takes the rounds for the weapon in hand.
+void WeaponDrop::onTriggerEnter(eng::Collider& other) {
+    if (pickedUp || !other.gameObject().getComponent<FirstPersonPlayer>()) return;
+    PlayerArsenal* arsenal = PlayerArsenal::instance.get();
+    WeaponHandler* inHand = arsenal ? arsenal->CurrentWeaponBehaviorComponent.get() : nullptr;
+    if (!inHand || inHand->kind == WeaponKind::Melee) return;
+    inHand->ammo += ammoAmount;
+    pickedUp = true;
+    eng::destroy(&gameObject());
+}
 
 void WeaponDrop::reflect(eng::Reflection<WeaponDrop>& r) {
     r.field("ammoAmount", &WeaponDrop::ammoAmount).field("pickedUp", &WeaponDrop::pickedUp);

@@ -10,6 +10,7 @@
 #include "engine/core/reflection.h"
 #include "engine/physics/physics.h"
 #include "engine/routine/routine.h"
+#include "game/player/damage.h"
 
 namespace game {
 
@@ -113,17 +114,21 @@ private:
     void strike();
     void showMuzzleFlash();
     void playCue(const eng::AudioClip* clip);
+    void resolve();
+    // Where rays and throws start and where they look: the player's camera, else this object.
+    const eng::Transform& aim() const;
+    DamageInfo hitFrom(const eng::Vec3& origin, const eng::Vec3& direction, float damage) const;
     eng::Routine reloadRoutine();
     eng::Routine swingRoutine();
-    eng::Routine flashRoutine();
 
     eng::Ref<FirstPersonPlayer> player_;
     eng::Ref<PlayerArsenal> arsenal_;
     eng::Ref<eng::AudioSource> audio_;
     eng::RaycastHit hit_;
-    float readyAt_ = 0;
-    eng::RoutineHandle flash_;
+    double readyAt_ = 0;
+    double flashUntil_ = -1;
     eng::RoutineHandle reload_;
+    eng::RoutineHandle swing_;
 };
 
 }  // namespace game
