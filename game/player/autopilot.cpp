@@ -282,12 +282,16 @@ void Autopilot::manageWeapon() {
     }
     if (!empty || now < lastSwitch_ + kSwitchRetrySeconds) return;
     // Dry: the best loaded gun it owns, counted from the highest slot (the shop's dearest).
-    for (int slot = int(arsenal->weaponOrder.size()) - 1; slot >= 0 && slot <= 9; --slot) {
+    for (int slot = int(arsenal->weaponOrder.size()) - 1; slot >= 0; --slot) {
         const WeaponHandler* other = arsenal->handlerOf(slot);
         if (!other || other == weapon || !other->haveWeapon || other->kind != WeaponKind::Gun) continue;
         if (other->bulletsLeft <= 0 && other->ammo <= 0) continue;
         lastSwitch_ = now;
-        pressKey(std::to_string(slot));
+        if (slot < int(std::size(controls.slotKeys))) {
+            pressKey(controls.slotKeys[slot]);
+        } else if (hands_) {
+            hands_->pulseAxis(controls.cycleWeapon, 1);  // past the number keys: the next weapon
+        }
         return;
     }
 }

@@ -55,7 +55,9 @@ struct AutopilotControls {
     std::string fire = "Fire1";
     std::string reload = "r";
     std::string jump = "space";
-    // Slot n is put in hand by the key of digit n (slots 0 to 9).
+    // Slot n is put in hand by slotKeys[n]; later slots are reached by cycling.
+    std::string slotKeys[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    std::string cycleWeapon = "Mouse ScrollWheel";
     float lookDegreesPerUnit = 4;  // what one unit of the look axes turns
 };
 

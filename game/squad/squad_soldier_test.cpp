@@ -78,7 +78,7 @@ TEST_F(SquadSoldierTest, NeverSeesOrShootsThePlayerThroughAWall) {
     EXPECT_EQ(s.stateReason(), "saw the player");
 }
 
-TEST_F(SquadSoldierTest, DISABLED_OutsideItsViewConeOnlyAnUnsilencedShotGivesThePlayerAway) {
+TEST_F(SquadSoldierTest, OutsideItsViewConeOnlyAnUnsilencedShotGivesThePlayerAway) {
     level(false);
     FirstPersonPlayer& p = player({0, 0, -18});
     SquadSoldier& s = soldier({0, 0, -8});  // facing away, 10 m off
