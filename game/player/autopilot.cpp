@@ -34,6 +34,10 @@ constexpr float kChestShare = 0.75f;
 constexpr float kAimRedrawSeconds = 0.5f;
 constexpr float kSettledShare = 0.35f;
 constexpr float kSettleSeconds = 2;
+// An enemy this near is noticed wherever the view points (metres).
+constexpr float kNearSenseMetres = 4;
+// It stops this far short of an enemy it walks toward (metres).
+constexpr float kKeepAwayMetres = 3;
 // It hears an enemy's shot this far away, for this long after it (metres, seconds).
 constexpr float kHearingRange = 45;
 constexpr float kHeardSeconds = 1;
@@ -96,9 +100,9 @@ const char* autopilotSkillName(AutopilotSkill skill) {
 
 const Autopilot::Skill& Autopilot::skillOf(AutopilotSkill skill) {
     // A new player, a regular one, a sharp one.
-    static const Skill kLow{0.7f, 7.0f, 140, 0.5f};
-    static const Skill kMid{0.35f, 2.5f, 300, 1.0f};
-    static const Skill kHigh{0.2f, 1.0f, 480, 1.5f};
+    static const Skill kLow{0.7f, 6.0f, 140, 1.5f};
+    static const Skill kMid{0.35f, 1.5f, 300, 0.3f};
+    static const Skill kHigh{0.2f, 0.7f, 480, 0.2f};
     switch (skill) {
         case AutopilotSkill::LOW:
             return kLow;
@@ -229,8 +233,9 @@ void Autopilot::lookForEnemies() {
             heardOrFelt = enemy;
         }
         if (distance > sightRange) continue;
+        // One it tracks, or one close enough to be heard moving, needs no look.
         const bool tracked = enemy == target_.get() && targetVisible_;
-        if (!tracked && eng::math::angle(forward, body - eye) > halfCone) continue;
+        if (!tracked && distance > kNearSenseMetres && eng::math::angle(forward, body - eye) > halfCone) continue;
         candidates_.push_back({distance, enemy});
     }
     std::sort(candidates_.begin(), candidates_.end(),
@@ -264,35 +269,55 @@ void Autopilot::lookForEnemies() {
     }
 }
 
+namespace {
+
+bool loaded(const WeaponHandler& gun) {
+    return gun.haveWeapon && gun.kind == WeaponKind::Gun && (gun.infiniteAmmo || gun.bulletsLeft > 0 || gun.ammo > 0);
+}
+
+// Hit points a second with every round on target: how a player ranks their guns.
+float firepower(const WeaponHandler& gun) {
+    return gun.damageAmt * float(std::max(gun.projectileCount, 1)) / std::max(gun.fireRate, 0.01f);
+}
+
+}  // namespace
+
+// Keeps a loaded gun in hand: reloads an empty magazine (or a low one while nothing is in
+// sight), and puts the strongest loaded gun in hand when the one there is dry or no gun.
 void Autopilot::manageWeapon() {
     PlayerArsenal* arsenal = player_->arsenal();
     if (!arsenal || arsenal->switching) return;
     WeaponHandler* weapon = arsenal->CurrentWeaponBehaviorComponent.get();
-    if (!weapon || weapon->kind != WeaponKind::Gun || weapon->reloading || weapon->infiniteAmmo) return;
+    if (!weapon || weapon->reloading) return;
     const double now = eng::Time::time();
 
-    const bool empty = weapon->bulletsLeft <= 0;
-    const bool low = weapon->bulletsLeft < int(kTopUpShare * float(weapon->bulletsPerClip));
-    if (weapon->ammo > 0 && (empty || (low && !targetVisible_))) {
-        if (now >= lastReload_ + kReloadRetrySeconds) {
-            lastReload_ = now;
-            pressKey(controls.reload);
+    if (weapon->kind == WeaponKind::Gun && !weapon->infiniteAmmo && weapon->ammo > 0) {
+        const bool empty = weapon->bulletsLeft <= 0;
+        const bool low = weapon->bulletsLeft < int(kTopUpShare * float(weapon->bulletsPerClip));
+        if (empty || (low && !targetVisible_)) {
+            if (now >= lastReload_ + kReloadRetrySeconds) {
+                lastReload_ = now;
+                pressKey(controls.reload);
+            }
+            return;
         }
-        return;
     }
-    if (!empty || now < lastSwitch_ + kSwitchRetrySeconds) return;
-    // Dry: the best loaded gun it owns, counted from the highest slot (the shop's dearest).
-    for (int slot = int(arsenal->weaponOrder.size()) - 1; slot >= 0; --slot) {
+    if (loaded(*weapon) || now < lastSwitch_ + kSwitchRetrySeconds) return;
+
+    int best = -1;
+    float bestPower = 0;
+    for (int slot = 0; slot < int(arsenal->weaponOrder.size()); ++slot) {
         const WeaponHandler* other = arsenal->handlerOf(slot);
-        if (!other || other == weapon || !other->haveWeapon || other->kind != WeaponKind::Gun) continue;
-        if (other->bulletsLeft <= 0 && other->ammo <= 0) continue;
-        lastSwitch_ = now;
-        if (slot < int(std::size(controls.slotKeys))) {
-            pressKey(controls.slotKeys[slot]);
-        } else if (hands_) {
-            hands_->pulseAxis(controls.cycleWeapon, 1);  // past the number keys: the next weapon
-        }
-        return;
+        if (!other || other == weapon || !loaded(*other) || firepower(*other) <= bestPower) continue;
+        best = slot;
+        bestPower = firepower(*other);
+    }
+    if (best < 0) return;
+    lastSwitch_ = now;
+    if (best < int(std::size(controls.slotKeys))) {
+        pressKey(controls.slotKeys[best]);
+    } else if (hands_) {
+        hands_->pulseAxis(controls.cycleWeapon, 1);  // past the number keys: the next weapon
     }
 }
 
@@ -453,7 +478,12 @@ void Autopilot::aim(float deltaSeconds) {
     }
     const float distance = glm::length(wanted);
     const float bodyDegrees = std::atan2(kBodyRadius, distance) * eng::math::kRadToDeg;
-    holdFire(eng::math::angle(forward, wanted) <= bodyDegrees + s.fireToleranceDegrees);
+    const bool onTarget = eng::math::angle(forward, wanted) <= bodyDegrees + s.fireToleranceDegrees;
+    // A gun that fires once a press is tapped: let go every other frame.
+    const PlayerArsenal* arsenal = player_->arsenal();
+    const WeaponHandler* weapon = arsenal ? arsenal->CurrentWeaponBehaviorComponent.get() : nullptr;
+    const bool tapping = weapon && !weapon->automatic;
+    holdFire(onTarget && !(tapping && fireHeld_));
 }
 
 void Autopilot::steer(float /*deltaSeconds*/) {
@@ -461,9 +491,10 @@ void Autopilot::steer(float /*deltaSeconds*/) {
     while (nextCorner_ < path_.size() && glm::length(flat(path_[nextCorner_] - here)) < kCornerReached) {
         nextCorner_ += 1;
     }
-    const bool standAndFight = state_ == State::Fight &&
-                               glm::distance(here, targetLastSeen_) < closeInDistance;
-    if (standAndFight || nextCorner_ >= path_.size()) {
+    const float toGoal = glm::length(flat(goal_ - here));
+    const bool standAndFight = state_ == State::Fight && toGoal < closeInDistance;
+    const bool closeEnough = state_ != State::Heal && toGoal < kKeepAwayMetres;
+    if (standAndFight || closeEnough || nextCorner_ >= path_.size()) {
         setAxis(controls.moveX, 0, heldMoveX_);
         setAxis(controls.moveY, 0, heldMoveY_);
         return;

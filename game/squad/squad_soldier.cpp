@@ -34,6 +34,8 @@ constexpr float kShotHeardSeconds = 2;
 constexpr float kStuckSpeed = 0.2f;
 // The destination follows the player's last known position once it has moved this far.
 constexpr float kChaseReplanMetres = 1.5f;
+// It stops this far short of where it thinks the player is: it wants a shot, not a brawl.
+constexpr float kKeepAwayMetres = 3;
 // Out of range only this far past the fire range, so it does not flicker at the edge.
 constexpr float kRangeHysteresis = 1.15f;
 // A missed shot passes this far (metres) beside the body, plus up to as much again.
@@ -348,7 +350,7 @@ void SquadSoldier::updateInvestigate() {
 }
 
 void SquadSoldier::updateAdvance() {
-    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres) moveTo(lastKnown_, runSpeed);
+    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres) moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
     if (arrived() && !seesPlayer_) {
         destination_ = lastKnown_;
         enter(State::Investigate, "lost the player");
@@ -369,14 +371,16 @@ void SquadSoldier::updateTakeCover() {
 // The one place a state is entered: what the state needs set up, and the record of why.
 void SquadSoldier::enter(State next, std::string_view why) {
     const State previous = state_;
+    const bool first = !entered_;
     state_ = next;
     reason_ = why;
     stateSince_ = eng::Time::time();
+    entered_ = true;
     waitUntil_ = 0;
     stuckFor_ = 0;
     if (logStates) {
-        eng::Log::info(gameObject().path() + ": " + stateName(previous) + " -> " + stateName(next) + " (" +
-                       std::string(why) + ")");
+        const std::string from = first ? "" : std::string(stateName(previous)) + " -> ";
+        eng::Log::info(gameObject().path() + ": " + from + stateName(next) + " (" + std::string(why) + ")");
     }
     agent_->isStopped = false;
     agent_->updateRotation = true;
@@ -388,11 +392,11 @@ void SquadSoldier::enter(State next, std::string_view why) {
             break;
         }
         case State::Investigate:
-            moveTo(lastKnown_, 0.5f * (walkSpeed + runSpeed));
+            moveTo(lastKnown_, 0.5f * (walkSpeed + runSpeed), kKeepAwayMetres);
             setAnimState(kAnimWalk);
             break;
         case State::Advance:
-            moveTo(lastKnown_, runSpeed);
+            moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
             setAnimState(kAnimRun);
             break;
         case State::Attack:
@@ -418,8 +422,9 @@ void SquadSoldier::enter(State next, std::string_view why) {
 
 // ---- Movement and sight helpers -----------------------------------------------------------
 
-bool SquadSoldier::moveTo(const eng::Vec3& point, float speed) {
+bool SquadSoldier::moveTo(const eng::Vec3& point, float speed, float stopShort) {
     agent_->speed = speed;
+    agent_->stoppingDistance = stopShort;
     destination_ = point;
     return agent_->setDestination(point);
 }

@@ -66,13 +66,13 @@ public:
     float stuckSeconds = 2;        // blocked this long, it plans again
 
     // Shooting (the AgentWeapon beside it says the damage of a shot).
-    std::int32_t burstShots = 4;
-    float shotInterval = 0.11f;
-    float burstPause = 0.8f;
+    std::int32_t burstShots = 3;
+    float shotInterval = 0.12f;
+    float burstPause = 1.2f;
     // Chance that a shot hits the player's body: `hitChanceNear` at point blank, falling
     // linearly to `hitChanceFar` at `fireRange` and beyond.
-    float hitChanceNear = 0.8f;
-    float hitChanceFar = 0.15f;
+    float hitChanceNear = 0.6f;
+    float hitChanceFar = 0.1f;
     std::int32_t magazineSize = 24;
     float reloadSeconds = 2;
 
@@ -135,7 +135,7 @@ private:
     void watchForStuck(float deltaSeconds);
     void replan();
 
-    bool moveTo(const eng::Vec3& point, float speed);
+    bool moveTo(const eng::Vec3& point, float speed, float stopShort = 0);
     bool arrived() const;
     bool findCover(eng::Vec3& cover);
     bool pickPatrolPoint(eng::Vec3& point);
@@ -157,6 +157,7 @@ private:
     State state_ = State::Patrol;
     std::string_view reason_ = "came in";
     double stateSince_ = 0;
+    bool entered_ = false;  // a first state has been entered
     double nextThink_ = 0;
     std::uint32_t serial_ = 0;
 
