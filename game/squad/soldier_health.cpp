@@ -4,7 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
 #include "engine/nav/nav.h"
-#include "game/profile/map_selection.h"
+#include "game/profile/selection.h"
 #include "game/squad/squad_soldier.h"
 #include "game/squad/squad_spawner.h"
 

@@ -10,7 +10,7 @@
 #include "game/player/player_arsenal.h"
 #include "game/player/player_test_support.h"
 #include "game/player/weapon_handler.h"
-#include "game/profile/map_selection.h"
+#include "game/profile/selection.h"
 #include "game/squad/soldier_health.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include "engine/ui/widgets.h"
 #include "game/level/game_models.h"
 #include "game/level/level_model.h"
-#include "game/profile/map_selection.h"
+#include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 #include "game/squad/soldier_health.h"
 #include "tests/support/source_tree.h"
