@@ -34,6 +34,9 @@ constexpr float kChestShare = 0.75f;
 constexpr float kAimRedrawSeconds = 0.5f;
 constexpr float kSettledShare = 0.35f;
 constexpr float kSettleSeconds = 2;
+// An enemy lost from sight this recently is still looked at, and met again without a new
+// reaction time (seconds).
+constexpr double kSightMemorySeconds = 0.6;
 // An enemy this near is noticed wherever the view points (metres).
 constexpr float kNearSenseMetres = 4;
 // It stops this far short of an enemy it walks toward (metres).
@@ -250,7 +253,7 @@ void Autopilot::lookForEnemies() {
     }
 
     if (seen) {
-        if (seen != target_.get() || !targetVisible_) {
+        if (seen != target_.get() || now > lastSeenAt_ + kSightMemorySeconds) {
             // A new sight: a moment to react, then the first aim is the roughest.
             reactionEnds_ = now + skillOf(skill).reactionSeconds * eng::Random::range(0.8f, 1.25f);
             trackingSince_ = reactionEnds_;
@@ -259,6 +262,7 @@ void Autopilot::lookForEnemies() {
         target_ = seen;
         targetVisible_ = true;
         targetLastSeen_ = seen->transform().position();
+        lastSeenAt_ = now;
         return;
     }
     targetVisible_ = false;
@@ -449,6 +453,9 @@ void Autopilot::aim(float deltaSeconds) {
         }
         wanted = bodyPoint(*enemy) - eye;
         onEnemy = true;
+    } else if (enemy && now < lastSeenAt_ + kSightMemorySeconds) {
+        // Just lost behind something: keeps looking where it was.
+        wanted = targetLastSeen_ + (bodyPoint(*enemy) - enemy->transform().position()) - eye;
     } else if (!path_.empty() && nextCorner_ < path_.size()) {
         // Looks where it walks, level.
         wanted = flat(path_[nextCorner_] - eye);

@@ -159,6 +159,7 @@ private:
     eng::Ref<RegisteredAgent> target_;
     bool targetVisible_ = false;
     eng::Vec3 targetLastSeen_{0, 0, 0};
+    double lastSeenAt_ = -1e9;
     double reactionEnds_ = 0;
     eng::Vec2 aimError_{0, 0};  // degrees: yaw, pitch
     double aimErrorRedraw_ = 0;
