@@ -13,7 +13,9 @@ namespace {
 constexpr int kProfileBits = 32;
 }
 
-int PlayerArsenal::ownershipBit(int slot) { return ((slot - 2) % kProfileBits + kProfileBits) % kProfileBits; }
+int PlayerArsenal::ownershipBit(int slot) {
+    return ((slot - 2) % kProfileBits + kProfileBits) % kProfileBits;
+}
 
 WeaponHandler* PlayerArsenal::handlerOf(int slot) const {
     if (slot < 0 || slot >= static_cast<int>(weaponOrder.size()) || !weaponOrder[slot]) return nullptr;
@@ -24,7 +26,8 @@ eng::Routine PlayerArsenal::SelectWeapon(int slot, bool force, bool quiet) {
     selectRequested_ = true;
     WeaponHandler* handler = handlerOf(slot);
     if (!handler || (!handler->haveWeapon && !force)) co_return;
-    if (slot == currentWeapon && CurrentWeaponBehaviorComponent == handler && weaponOrder[slot]->activeSelf()) {
+    if (slot == currentWeapon && CurrentWeaponBehaviorComponent == handler &&
+        weaponOrder[slot]->activeSelf()) {
         co_return;
     }
     const std::uint32_t epoch = ++selectEpoch_;
@@ -61,9 +64,15 @@ void PlayerArsenal::putInHand(int slot, WeaponHandler& handler) {
     handler.Equip(handler.readyTimeAmt);
 }
 
-void PlayerArsenal::StartSelectWeapon(int slot) { startRoutine(SelectWeapon(slot)); }
-void PlayerArsenal::SelectNextWeapon() { cycle(1); }
-void PlayerArsenal::SelectPreviousWeapon() { cycle(-1); }
+void PlayerArsenal::StartSelectWeapon(int slot) {
+    startRoutine(SelectWeapon(slot));
+}
+void PlayerArsenal::SelectNextWeapon() {
+    cycle(1);
+}
+void PlayerArsenal::SelectPreviousWeapon() {
+    cycle(-1);
+}
 
 void PlayerArsenal::cycle(int step) {
     const int count = static_cast<int>(weaponOrder.size());
@@ -88,7 +97,9 @@ void PlayerArsenal::GiveAllPurcahsedWeapons() {
     }
 }
 
-void PlayerArsenal::GiveParticularWeapon(int slot) { give(handlerOf(slot)); }
+void PlayerArsenal::GiveParticularWeapon(int slot) {
+    give(handlerOf(slot));
+}
 
 void PlayerArsenal::GiveAllWeaponsAndAmmo() {
     for (const auto& handler : weaponBehaviors) give(handler.get());
@@ -100,10 +111,13 @@ void PlayerArsenal::AddGrenade(int amount) {
     grenadeWeapon->ammo += amount;
 }
 
-int PlayerArsenal::GetGrenadeAmount() const { return grenadeWeapon ? grenadeWeapon->ammo : 0; }
+int PlayerArsenal::GetGrenadeAmount() const {
+    return grenadeWeapon ? grenadeWeapon->ammo : 0;
+}
 
 void PlayerArsenal::ThrowGrenade() {
-    if (!grenadeWeapon || !grenadeWeapon->haveWeapon || grenadeWeapon->ammo <= 0 || offhandThrowActive) return;
+    if (!grenadeWeapon || !grenadeWeapon->haveWeapon || grenadeWeapon->ammo <= 0 || offhandThrowActive)
+        return;
     if (FPSPlayerComponent && FPSPlayerComponent->isDead()) return;
     startRoutine(throwRoutine());
 }
@@ -122,7 +136,8 @@ void PlayerArsenal::awake() {
     eng::SceneObject& root = transform().root().gameObject();
     if (!FPSPlayerComponent) FPSPlayerComponent = root.getComponentInChildren<FirstPersonPlayer>(true);
     if (weaponBehaviors.empty()) {
-        for (WeaponHandler* h : gameObject().getComponentsInChildren<WeaponHandler>(true)) weaponBehaviors.emplace_back(h);
+        for (WeaponHandler* h : gameObject().getComponentsInChildren<WeaponHandler>(true))
+            weaponBehaviors.emplace_back(h);
     }
     if (!grenadeWeapon) {
         for (const auto& h : weaponBehaviors) {
@@ -141,7 +156,8 @@ void PlayerArsenal::start() {
         }
     }
     // Nothing chosen by the scene's first frame: the slot the arsenal names goes in hand.
-    if (!selectRequested_ && !CurrentWeaponBehaviorComponent) startRoutine(SelectWeapon(currentWeapon, false, true));
+    if (!selectRequested_ && !CurrentWeaponBehaviorComponent)
+        startRoutine(SelectWeapon(currentWeapon, false, true));
 }
 
 void PlayerArsenal::update() {
@@ -160,7 +176,8 @@ void PlayerArsenal::driveWeaponInHand() {
     }
     const bool autoFire = player->autoShootHolding;
     if (input) {
-        if (input->selectSlot >= 0 && input->selectSlot != currentWeapon) startRoutine(SelectWeapon(input->selectSlot));
+        if (input->selectSlot >= 0 && input->selectSlot != currentWeapon)
+            startRoutine(SelectWeapon(input->selectSlot));
         if (input->cycleWeapon != 0) cycle(input->cycleWeapon);
         if (input->grenadePress) ThrowGrenade();
     }
