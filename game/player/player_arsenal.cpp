@@ -176,6 +176,7 @@ void PlayerArsenal::driveWeaponInHand() {
     }
     const bool autoFire = player->autoShootHolding;
     if (input) {
+        input->read();
         if (input->selectSlot >= 0 && input->selectSlot != currentWeapon)
             startRoutine(SelectWeapon(input->selectSlot));
         if (input->cycleWeapon != 0) cycle(input->cycleWeapon);
