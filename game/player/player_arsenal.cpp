@@ -151,9 +151,8 @@ void PlayerArsenal::awake() {
 
 void PlayerArsenal::start() {
     if (FPSPlayerComponent && FPSPlayerComponent->cameraTransform) {
-        if (auto* camera = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>()) {
-            defaultFov_ = camera->fieldOfView;
-        }
+        camera_ = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>();
+        if (camera_) defaultFov_ = camera_->fieldOfView;
     }
     // Nothing chosen by the scene's first frame: the slot the arsenal names goes in hand.
     if (!selectRequested_ && !CurrentWeaponBehaviorComponent)
@@ -192,10 +191,7 @@ void PlayerArsenal::driveWeaponInHand() {
 }
 
 void PlayerArsenal::applyZoom(const WeaponHandler* inHand) {
-    if (defaultFov_ <= 0 || !FPSPlayerComponent || !FPSPlayerComponent->cameraTransform) return;
-    if (auto* camera = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>()) {
-        camera->fieldOfView = inHand ? inHand->zoomFov : defaultFov_;
-    }
+    if (camera_ && defaultFov_ > 0) camera_->fieldOfView = inHand ? inHand->zoomFov : defaultFov_;
 }
 
 void PlayerArsenal::onDestroy() {
