@@ -31,6 +31,9 @@ eng::Routine PlayerArsenal::SelectWeapon(int slot, bool force, bool quiet) {
         co_return;
     }
     const std::uint32_t epoch = ++selectEpoch_;
+    // Callers start this on components of their own, which may outlive the arsenal.
+    const eng::Ref<PlayerArsenal> self = this;
+    const eng::Ref<WeaponHandler> wanted = handler;
     switching = true;
     if (!quiet && switchSound) {
         if (!audio_) {
@@ -40,17 +43,17 @@ eng::Routine PlayerArsenal::SelectWeapon(int slot, bool force, bool quiet) {
         }
         audio_->playOneShot(switchSound);
     }
-    if (WeaponHandler* old = CurrentWeaponBehaviorComponent.get(); old && old != handler) {
+    if (const eng::Ref<WeaponHandler> old = CurrentWeaponBehaviorComponent; old && old != handler) {
         old->Holster();
         if (switchDuration > 0) {
             co_await eng::seconds(switchDuration);
-            if (epoch != selectEpoch_) co_return;  // a later choice took over
+            if (!self || !wanted || epoch != selectEpoch_) co_return;  // gone, or a later choice took over
         }
-        old->gameObject().setActive(false);
+        if (old) old->gameObject().setActive(false);
     }
-    putInHand(slot, *handler);
-    co_await eng::seconds(handler->readyTimeAmt);
-    if (epoch == selectEpoch_) switching = false;
+    putInHand(slot, *wanted);
+    co_await eng::seconds(wanted->readyTimeAmt);
+    if (self && epoch == selectEpoch_) switching = false;
 }
 
 void PlayerArsenal::putInHand(int slot, WeaponHandler& handler) {
