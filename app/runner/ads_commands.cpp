@@ -19,10 +19,6 @@
 namespace app {
 namespace {
 
-std::string inQuotes(const std::string& text) {
-    return eng::Json(text).dump();
-}
-
 bool parseOnOff(const Token& token, std::string_view usage) {
     if (!token.quoted && token.text == "on") return true;
     if (!token.quoted && token.text == "off") return false;
@@ -231,12 +227,10 @@ const ConditionRegistrar kEventCount(
     [](const Args& args, const ParseContext&) -> Condition {
         args.expectCount(3, "event-count \"NAME\" OP N");
         std::string name = args.text(0);
-        CompareOp op = parseCompareOp(args[1]);
-        double expected = parseNumber(args[2], "N");
-        if (expected != std::floor(expected)) throw ScriptError("N must be an integer, not " + args.text(2));
-        return [name, op, expected](Session& s) {
+        CountTest test = parseCountTest(args[1], args[2]);
+        return [name, test](Session& s) {
             int count = s.game().analyticsSdk().count(name);
-            return Check{compare(count, op, expected), countText(count, name)};
+            return Check{test.holds(count), countText(count, name)};
         };
     });
 

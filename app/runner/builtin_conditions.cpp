@@ -11,16 +11,6 @@
 namespace app {
 namespace {
 
-std::string formatNumber(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    return buffer;
-}
-
-std::string inQuotes(const std::string& text) {
-    return eng::Json(text).dump();
-}
-
 Check held(bool holds, std::string found) {
     return {holds, std::move(found)};
 }
@@ -182,6 +172,23 @@ const ConditionRegistrar kLog("log", "log \"SUBSTRING\"", "a line logged in this
                                                                : "no line with " + inQuotes(text));
                                   };
                               });
+
+const ConditionRegistrar kLogCount("log-count", "log-count \"SUBSTRING\" OP N",
+                                   "how many lines logged in this launch contain it",
+                                   [](const Args& args, const ParseContext&) -> Condition {
+                                       args.expectCount(3, "log-count \"SUBSTRING\" OP N");
+                                       std::string text = args.text(0);
+                                       if (text.empty())
+                                           throw ScriptError("log-count needs a non-empty text");
+                                       CountTest test = parseCountTest(args[1], args[2]);
+                                       return [text, test](Session& s) {
+                                           int count = s.log().count(text);
+                                           return held(test.holds(count),
+                                                       std::to_string(count) +
+                                                           (count == 1 ? " line" : " lines") + " with " +
+                                                           inQuotes(text));
+                                       };
+                                   });
 
 const ConditionRegistrar kQuit("quit-requested", "quit-requested", "the game asked to quit",
                                [](const Args& args, const ParseContext&) -> Condition {

@@ -51,6 +51,13 @@ std::optional<StartFailure> Game::start() {
         eng::Log::setFileFolder({});
         return StartFailure{1, "cannot open the preferences in " + settings_.dataFolder.string()};
     }
+    for (const PrefSetting& setting : settings_.prefs) {
+        if (!setting.applyTo(services_->prefs())) {
+            services_.reset();
+            eng::Log::setFileFolder({});
+            return StartFailure{1, "cannot store the preference " + setting.key + " (the log says why)"};
+        }
+    }
 
     engine_ = std::make_unique<eng::Engine>(eng::EngineSettings{
         .framesPerSecond = settings_.framesPerSecond,
