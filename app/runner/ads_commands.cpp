@@ -234,6 +234,28 @@ const ConditionRegistrar kEventCount(
         };
     });
 
+// Each name's event comes after the one named before it (other events may come between).
+const ConditionRegistrar kEventOrder(
+    "event-order", "event-order \"NAME\" \"NAME\"...", "the analytics SDK sent these events in this order",
+    [](const Args& args, const ParseContext&) -> Condition {
+        if (args.size() < 2) throw ScriptError("too few words; usage: event-order \"NAME\" \"NAME\"...");
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args.text(i).empty()) throw ScriptError("event-order needs non-empty names");
+            names.push_back(args.text(i));
+        }
+        return [names](Session& s) {
+            std::size_t matched = 0;
+            std::string found;
+            for (const analytics::Event& event : s.game().analyticsSdk().sent()) {
+                if (std::find(names.begin(), names.end(), event.name) == names.end()) continue;
+                found += (found.empty() ? "sent in this order: " : ", ") + inQuotes(event.name);
+                if (matched < names.size() && event.name == names[matched]) ++matched;
+            }
+            return Check{matched == names.size(), found.empty() ? "none of them sent" : found};
+        };
+    });
+
 std::string showingText(const std::optional<ads::Format>& showing) {
     return showing ? std::string("showing ") + ads::formatName(*showing) : "no full-screen ad showing";
 }
