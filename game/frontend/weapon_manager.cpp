@@ -56,6 +56,12 @@ void WeaponManager::onEnable() {
     OnWeaponSelect(store->state.currentWeapon);
 }
 
+void WeaponManager::onDisable() {
+    if (!messageShown_) return;
+    messageShown_ = false;
+    setText(statusText, {});
+}
+
 void WeaponManager::update() {
     if (goldText && SaveManager::Instance) shownGold_.show(*goldText, SaveManager::Instance->state.gold);
 }
@@ -156,8 +162,10 @@ void WeaponManager::showMessage(std::string message) {
 
 eng::Routine WeaponManager::messageRoutine(std::string message) {
     setText(statusText, std::move(message));
+    messageShown_ = true;
     co_await eng::seconds(kMessageSeconds);
     setText(statusText, {});
+    messageShown_ = false;
 }
 
 void WeaponManager::OnStartPlay() {

@@ -80,6 +80,9 @@ public:
 
 protected:
     void onEnable() override;
+    // Leaving the shop ends its message routine: the message goes with it, or it would
+    // greet the player on every later visit.
+    void onDisable() override;
     void update() override;
 
 private:
@@ -92,6 +95,8 @@ private:
     int weaponCount() const { return static_cast<int>(Weapons.size()); }
 
     ShownNumber shownGold_;
+    // A status message is up and its routine has not cleared it yet.
+    bool messageShown_ = false;
 };
 
 }  // namespace game
