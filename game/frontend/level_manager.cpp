@@ -79,20 +79,26 @@ void Level_manager::refresh() {
 
 void Level_manager::OnUnlocLevelkWatchVideoButton(int levelIndex) {
     current_Level = levelIndex;
-    // The reward comes later, perhaps after the menu is gone: it must not reach a list
-    // that no longer exists.
-    eng::Ref<Level_manager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignLevelReward();
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still opens the mission; only the refresh needs the list.
+    Ads_Calling_Helper::ShowRewardedVideo([list = eng::Ref<Level_manager>(this), levelIndex] {
+        if (list)
+            list->AssignLevelReward();
+        else
+            storeProgress(levelIndex);
     });
 }
 
 void Level_manager::AssignLevelReward() {
     eng::Time::setTimeScale(1);
-    const int mode = currentMode();
-    if (mode == kDeadZoneMode) Prefs::set(Prefs::currentlevel_DeadZone, current_Level);
-    if (mode == kCityOfDeathMode) Prefs::set(Prefs::currentlevel_CityofDeath, current_Level);
+    storeProgress(current_Level);
     refresh();
+}
+
+void Level_manager::storeProgress(int mission) {
+    const int mode = currentMode();
+    if (mode == kDeadZoneMode) Prefs::set(Prefs::currentlevel_DeadZone, mission);
+    if (mode == kCityOfDeathMode) Prefs::set(Prefs::currentlevel_CityofDeath, mission);
 }
 
 void Level_manager::reflect(eng::Reflection<Level_manager>& r) {

@@ -135,22 +135,29 @@ void WeaponManager::OnPurchaseButton() {
 }
 
 void WeaponManager::OnFreeGunsWatchVideoButton() {
-    // The reward comes later, perhaps after the menu is gone: it must not reach a shop that
-    // no longer exists.
-    eng::Ref<WeaponManager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignGunReward();
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still gives the weapon; only the status and the message need the shop.
+    Ads_Calling_Helper::ShowRewardedVideo([shop = eng::Ref<WeaponManager>(this)] {
+        if (shop)
+            shop->AssignGunReward();
+        else
+            grantSelectedWeapon();
     });
 }
 
 void WeaponManager::AssignGunReward() {
     eng::Time::setTimeScale(1);
-    SaveManager* store = SaveManager::Instance.get();
-    if (!store) return;
-    store->UnlockWeapon(store->state.currentWeapon);
-    store->Save();
+    if (!grantSelectedWeapon()) return;
     refreshStatus();
     showMessage(kVideoRewardMessage);
+}
+
+bool WeaponManager::grantSelectedWeapon() {
+    SaveManager* store = SaveManager::Instance.get();
+    if (!store) return false;
+    store->UnlockWeapon(store->state.currentWeapon);
+    store->Save();
+    return true;
 }
 
 void WeaponManager::showMessage(std::string message) {

@@ -88,6 +88,8 @@ protected:
 private:
     // The price tag, buy, video, lock and start controls for the profile's currentWeapon.
     void refreshStatus();
+    // Makes the profile's currentWeapon owned and saves; false while no store is live.
+    static bool grantSelectedWeapon();
     // Stops every routine of this shop, so the last message wins, then shows `message`.
     void showMessage(std::string message);
     eng::Routine messageRoutine(std::string message);
