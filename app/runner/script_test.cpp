@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"pref forget Gold\n", 1, "pref takes set or delete"},
         BadScript{"pref set bool Gold 1\n", 1, "a preference is an int, a float or a string"},
         BadScript{"pref set int Gold 1.5\n", 1, "an int preference takes a whole number"},
-        BadScript{"pref set float Gold\n", 1, "too few words; usage: pref set"}));
+        BadScript{"pref set float Gold\n", 1, "too few words; usage: pref set"},
+        BadScript{"tap 10\n", 1, "too few words; usage: tap X Y"},
+        BadScript{"tap left 10\n", 1, "X must be a number, not 'left'"}));
 
 TEST(ParseScript, ReportsEveryMalformedLineBeforeAnythingRuns) {
     std::vector<std::string> errors;

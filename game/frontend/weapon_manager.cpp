@@ -57,6 +57,7 @@ void WeaponManager::onEnable() {
 }
 
 void WeaponManager::onDisable() {
+    eng::setActive(DummyloadingPanel, false);
     if (!messageShown_) return;
     messageShown_ = false;
     setText(statusText, {});

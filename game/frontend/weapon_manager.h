@@ -80,8 +80,9 @@ public:
 
 protected:
     void onEnable() override;
-    // Leaving the shop ends its message routine: the message goes with it, or it would
-    // greet the player on every later visit.
+    // Leaving the shop ends its routines: their message and loading cover go with it, or
+    // they would greet the player on every later visit (a start whose scene is refused
+    // leaves the shop with its cover up).
     void onDisable() override;
     void update() override;
 

@@ -310,7 +310,9 @@ TEST_P(WeaponManagerStart, StartingLoadsTheModesSceneAfterTheCover) {
     engine.runFor(0.2);
     EXPECT_EQ(engine.scenes().activeScene().name(), *c.scene ? std::string(c.scene) : menuScene);
     if (!*c.scene) {
+        // Nothing loads: the shop is gone, and its cover with it.
         EXPECT_FALSE(shopPanel->activeSelf());
+        EXPECT_FALSE(shop->DummyloadingPanel->activeSelf());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/ui/hit_test.h"
+#include "engine/ui/raycast.h"
 
 #include <vector>
 
@@ -151,7 +151,7 @@ UiHit raycastScreen(Vec2 point, Vec2 screenSize) {
     return hit;
 }
 
-SceneObject* pressReceiverOf(SceneObject& object) {
+SceneObject* pressReceiverOf(const SceneObject& object) {
     for (Transform* t = &object.transform(); t; t = t->parent()) {
         if (receivesPresses(t->gameObject())) return &t->gameObject();
     }

@@ -56,6 +56,6 @@ UiHit raycastScreen(Vec2 point, Vec2 screenSize);
 
 // The object that takes presses on `object` (itself or its nearest receiving ancestor, as
 // UiHit::receiver); null when nothing does.
-SceneObject* pressReceiverOf(SceneObject& object);
+SceneObject* pressReceiverOf(const SceneObject& object);
 
 }  // namespace eng
