@@ -94,6 +94,7 @@ std::string Game::startSceneName() const {
 
 void Game::shutdown() {
     if (!engine_) return;
+    display_.reset();
     engine_->sendApplicationQuit();
     // The scenes go first, while the preferences and the SDKs are all still there: what
     // their objects save or report as they go (a last save, a panel's close) arrives.

@@ -12,8 +12,17 @@
 
 namespace app {
 
+// Window size in pixels.
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+    bool operator==(const WindowSize&) const = default;
+};
+
 struct Options {
     bool headless = false;
+    std::optional<WindowSize> window;  // --window WIDTHxHEIGHT; unset: the default size
+    bool fullscreen = false;
     std::string dataDir;     // empty: $XDG_DATA_HOME/shooter, else ~/.local/share/shooter
     std::string contentDir;  // empty: the content folder of the source tree the game was built from
     std::string scene;       // empty: the start-up scene
@@ -39,6 +48,12 @@ inline constexpr const char* kResumeOption = "--resume-after-line";
 // Parses the arguments after the program name. On a bad option or value returns nullopt
 // with a one-line message in `error` (the caller prints it and exits with status 2).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The same, with the options of a scenario's "#!" lines (Script::launchOptions) as if they
+// came first on the command line; an option the command line gives itself wins. A script
+// sets up its launch only: it may not name a script, a data folder, a frame count or help.
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error);
 
 // The arguments that give `options` back through parseOptions: for relaunching.
 std::vector<std::string> formatOptions(const Options& options);

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--ads", "no-such-network"}, "no-such-network"},
         BadLine{{"--analytics", "Fine"}, "--analytics 'Fine': must be a dependency status"},
         BadLine{{"--resume-after-line", "3"}, "needs --script"},
+        BadLine{{"--window", "1280"}, "--window '1280': must be WIDTHxHEIGHT"},
+        BadLine{{"--window", "10x10"}, "--window '10x10'"}, BadLine{{"--window", "640x-360"}, "--window '640x-360'"},
+        BadLine{{"--headless", "--fullscreen"}, "--headless runs without a window"},
         BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"},
         BadLine{{"--pref", "Gold"}, "--pref 'Gold': must be KEY=VALUE"},
         BadLine{{"--pref", "=5"}, "the key must not be empty"},
@@ -97,6 +100,31 @@ TEST(Options, ReadEveryOptionInBothSpellings) {
     EXPECT_EQ(options->resumeAfterLine, 0);
 }
 
+TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
+    std::string error;
+    auto options =
+        parseOptions({"--script", "s.scn", "--seed", "7"},
+                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->ads, "consent-required");
+    EXPECT_EQ(options->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
+    EXPECT_EQ(options->seed, 7u);  // the command line wins
+    EXPECT_EQ(options->script, "s.scn");
+
+    struct Refused {
+        std::vector<std::string> launch;
+        std::string message;
+    };
+    for (const Refused& c :
+         {Refused{{"--data-dir", "/tmp/x"}, "may not give '--data-dir'"},
+          Refused{{"--script=other.scn"}, "may not give '--script=other.scn'"},
+          Refused{{"--frobnicate"}, "may not give '--frobnicate'"}, Refused{{"--ads"}, "--ads needs a value"},
+          Refused{{"--ads", "no-such-network"}, "no-such-network"}}) {
+        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
 TEST(Options, DefaultsWhenNoneAreGiven) {
     std::string error;
     auto options = parseOptions({}, error);
@@ -126,6 +154,18 @@ TEST(Options, FormatGivesTheSameOptionsBack) {
     EXPECT_EQ(again->ads, "close-early");
     EXPECT_EQ(again->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
     EXPECT_EQ(formatOptions(*again), formatOptions(*options));
+}
+
+TEST(Options, WindowSizeAndFullScreenGoThroughFormat) {
+    std::string error;
+    auto options = parseOptions({"--window", "640x360", "--fullscreen"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->window, (WindowSize{640, 360}));
+    EXPECT_TRUE(options->fullscreen);
+    auto again = parseOptions(formatOptions(*options), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->window, options->window);
+    EXPECT_TRUE(again->fullscreen);
 }
 
 TEST(Options, HelpListsTheOptionsButNotTheHiddenOne) {

@@ -7,6 +7,7 @@
 #include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 
 namespace game {
 namespace {
@@ -16,17 +17,9 @@ constexpr int kCurrentMarker = 0;
 constexpr int kLockBadge = 1;
 constexpr int kVideoBadge = 2;
 
-constexpr int kDeadZoneMode = 0;
-constexpr int kCityOfDeathMode = 1;
-
 void setChildActive(const eng::Button& button, int child, bool active) {
     eng::Transform& transform = button.transform();
     if (child < transform.childCount()) transform.child(child).gameObject().setActive(active);
-}
-
-// The profile's mode, or -1 (no mode of a list) while no store is live.
-int currentMode() {
-    return SaveManager::Instance ? SaveManager::Instance->state.currentMission : -1;
 }
 
 }  // namespace
@@ -67,10 +60,10 @@ void Level_manager::refresh() {
     const int deadZone = Prefs::get(Prefs::currentlevel_DeadZone);
     const int cityOfDeath = Prefs::get(Prefs::currentlevel_CityofDeath);
     if (levelScrollBar) {
-        const int mode = currentMode();
-        if (mode == kCityOfDeathMode)
+        if (isSelected(GameMode::CityOfDeath))
             levelScrollBar->setValue(scrollValueFor(cityOfDeath, levels_aztech.size()));
-        if (mode == kDeadZoneMode) levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
+        if (isSelected(GameMode::DeadZone))
+            levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
     }
     applyLocks(levels_italy, deadZone);
     applyLocks(levels_aztech, cityOfDeath);
@@ -96,9 +89,8 @@ void Level_manager::AssignLevelReward() {
 }
 
 void Level_manager::storeProgress(int mission) {
-    const int mode = currentMode();
-    if (mode == kDeadZoneMode) Prefs::set(Prefs::currentlevel_DeadZone, mission);
-    if (mode == kCityOfDeathMode) Prefs::set(Prefs::currentlevel_CityofDeath, mission);
+    if (isSelected(GameMode::DeadZone)) Prefs::set(Prefs::currentlevel_DeadZone, mission);
+    if (isSelected(GameMode::CityOfDeath)) Prefs::set(Prefs::currentlevel_CityofDeath, mission);
 }
 
 void Level_manager::reflect(eng::Reflection<Level_manager>& r) {
