@@ -37,12 +37,17 @@ GameSettings settingsFrom(const Options& options, const std::string& dataDir,
         .analyticsStatus = options.analyticsStatus,
         .seed = options.seed,
         .framesPerSecond = options.fps,
+        .prefs = options.prefs,
     };
 }
 
 // Replaces this process with a new launch of the same program that goes on after `line`.
-int relaunch(Options options, int line) {
+// After a crash only the runner's own output is flushed: what the game had not written
+// itself is lost, as when the system kills the process.
+int relaunch(Options options, int line, bool crashed = false) {
     options.resumeAfterLine = line;
+    // The next launch is the same player's: it finds what this one stored, not the start's values.
+    options.prefs.clear();
     std::vector<std::string> args = formatOptions(options);
     std::vector<char*> argv;
     std::string program = "shooter";
@@ -51,7 +56,12 @@ int relaunch(Options options, int line) {
     argv.push_back(nullptr);
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    if (crashed) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    } else {
+        std::fflush(nullptr);
+    }
     execv("/proc/self/exe", argv.data());
     return fail(kExitExpectationFailed, std::string("relaunch failed: ") + std::strerror(errno));
 }
@@ -81,6 +91,12 @@ ScriptRun playScript(const Options& options, const Script& script, const std::st
     game.engine().frame();
     Session session(game, log);
     ScriptRun run = runScript(script, session, options.resumeAfterLine);
+    if (run.crashed) {
+        // The launch never ends: the new process replaces it with everything still running.
+        Options next = options;
+        next.dataDir = dataDir;
+        return {relaunch(next, run.relaunchAfterLine, true), 0};
+    }
     game.shutdown();
     return run;
 }

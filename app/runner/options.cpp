@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -26,7 +27,21 @@ struct OptionInfo {
     const char* help;
     ValueReader read;  // for flags, called with an empty value
     bool hidden = false;
+    bool repeatable = false;
 };
+
+// The whole of a small text file, for a stored value.
+bool readFile(const std::string& path, std::string& out, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
 
 bool readText(std::string Options::*member, const std::string& value, Options& out, std::string& problem) {
     if (value.empty()) {
@@ -130,6 +145,26 @@ const std::vector<OptionInfo>& optionTable() {
          [](const std::string& v, Options& o, std::string& p) {
              return readText(&Options::script, v, o, p);
          }},
+        {"--pref", "KEY=VALUE", "store a preference before the first scene (repeatable; types below)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::optional<PrefSetting> setting = PrefSetting::parse(v, p);
+             if (setting) o.prefs.push_back(std::move(*setting));
+             return setting.has_value();
+         },
+         false, true},
+        {"--pref-file", "KEY=FILE", "store FILE's text as the string preference KEY, as --pref (repeatable)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::size_t equals = v.find('=');
+             if (equals == std::string::npos || equals == 0 || equals + 1 == v.size()) {
+                 p = "must be KEY=FILE";
+                 return false;
+             }
+             std::string text;
+             if (!readFile(v.substr(equals + 1), text, p)) return false;
+             o.prefs.push_back(PrefSetting{v.substr(0, equals), std::move(text)});
+             return true;
+         },
+         false, true},
         {"--help", nullptr, "show this text",
          [](const std::string&, Options& o, std::string&) { return o.help = true; }},
         {kResumeOption, "LINE", "",
@@ -171,7 +206,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                                          : "unexpected argument '" + arg + "' (see --help)";
             return std::nullopt;
         }
-        if (!seen.insert(name).second) {
+        if (!seen.insert(name).second && !info->repeatable) {
             error = "option " + name + " given twice";
             return std::nullopt;
         }
@@ -263,6 +298,7 @@ std::vector<std::string> formatOptions(const Options& options) {
     add("--fps", fps.str());
     if (options.frames) add("--frames", std::to_string(*options.frames));
     add("--script", options.script);
+    for (const PrefSetting& setting : options.prefs) add("--pref", setting.format());
     if (options.help) out.push_back("--help");
     if (options.resumeAfterLine > 0) add(kResumeOption, std::to_string(options.resumeAfterLine));
     return out;
@@ -287,6 +323,9 @@ std::string helpText() {
         std::string left = std::string(info.name) + (info.valueName ? std::string(" ") + info.valueName : "");
         out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << info.help << "\n";
     }
+    out << "\nPreferences (--pref): 42 is stored as an int, 0.5 as a float, anything else as a string;\n"
+           "int:KEY=, float:KEY= or string:KEY= names the type. They are stored in the first launch only:\n"
+           "a script's relaunch finds what the last launch left.\n";
     out << "\nDevice presets:";
     for (const std::string& preset : eng::deviceProfilePresetNames()) out << " " << preset;
     out << "\nAd network presets:";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/pref_setting.h"
 #include "kits/analytics/analytics.h"
 
 namespace app {
@@ -33,6 +34,9 @@ struct Options {
     double fps = 60;            // headless frames per second of real time
     std::optional<int> frames;  // stop after this many frames (no script)
     std::string script;
+    // Stored before the first scene loads, in the order given (a later one of a key wins).
+    // The first launch's only: a `relaunch` finds what the last launch left.
+    std::vector<PrefSetting> prefs;
     bool help = false;
     // Hidden: set by `relaunch` so the new process goes on after that line of the script.
     int resumeAfterLine = 0;

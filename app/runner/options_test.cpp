@@ -47,7 +47,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--window", "1280"}, "--window '1280': must be WIDTHxHEIGHT"},
         BadLine{{"--window", "10x10"}, "--window '10x10'"}, BadLine{{"--window", "640x-360"}, "--window '640x-360'"},
         BadLine{{"--headless", "--fullscreen"}, "--headless runs without a window"},
-        BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
+        BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"},
+        BadLine{{"--pref", "Gold"}, "--pref 'Gold': must be KEY=VALUE"},
+        BadLine{{"--pref", "=5"}, "the key must not be empty"},
+        BadLine{{"--pref", "int:Gold=lots"}, "an int preference takes a whole number"},
+        BadLine{{"--pref", "int:Gold=3000000000"}, "an int preference takes a whole number"},
+        BadLine{{"--pref-file", "save"}, "--pref-file 'save': must be KEY=FILE"},
+        BadLine{{"--pref-file", "save=/no/such/profile.xml"}, "cannot read /no/such/profile.xml"}));
+
+TEST(Options, PrefsRepeatAndKeepTheirTypeThroughARoundTrip) {
+    std::string error;
+    auto options = parseOptions({"--pref", "Gold=500", "--pref=Volume=0.25", "--pref", "Name=Ada Lovelace",
+                                 "--pref", "string:Code=007", "--pref", "float:Whole=3", "--pref", "Empty="},
+                                error);
+    ASSERT_TRUE(options) << error;
+    std::vector<PrefSetting> expected{{"Gold", 500},
+                                      {"Volume", 0.25f},
+                                      {"Name", std::string("Ada Lovelace")},
+                                      {"Code", std::string("007")},
+                                      {"Whole", 3.0f},
+                                      {"Empty", std::string()}};
+    auto same = [](const std::vector<PrefSetting>& a, const std::vector<PrefSetting>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].key != b[i].key || a[i].value != b[i].value) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(options->prefs, expected));
+    auto again = parseOptions(formatOptions(*options), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(same(again->prefs, expected));
+}
 
 TEST(Options, ReadEveryOptionInBothSpellings) {
     std::string error;

@@ -11,18 +11,29 @@
 namespace app {
 namespace {
 
-// A content folder with one small scene and a data folder, both fresh for each test.
+// A content folder with one small scene and a data folder, both fresh for each test. On the
+// screen, Go and Hold are squares of 100 pixels at the bottom left, side by side 100 apart;
+// the panel, shown 2 s after the start, covers the whole screen.
 constexpr const char* kTinyScene = R"({"objects": [
   {"name": "Demo", "components": [{"type": "RunnerDemo", "fields": {
      "greeting": "/Canvas/Greeting", "revealPanel": "/Canvas/Panel", "greetButton": "/Canvas/Go"}}]},
-  {"name": "Canvas", "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Greeting", "components": [{"type": "Text", "fields": {"text": "Hi"}}]},
-     {"name": "Go", "components": [{"type": "Button", "fields": {
-        "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
-     {"name": "Hold", "components": [{"type": "PointerEvents", "fields": {
-        "onPointerDown": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}],
-        "onPointerClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
-     {"name": "Panel", "active": false}]}]})";
+     {"name": "Go", "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0]}},
+        {"type": "Image"},
+        {"type": "Button", "fields": {
+           "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Hold", "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                          "anchoredPosition": [200, 0]}},
+        {"type": "Image"},
+        {"type": "PointerEvents", "fields": {
+           "onPointerDown": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}],
+           "onPointerClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Panel", "active": false, "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Image"}]}]}]})";
 
 class ScenarioTest : public testing::Test {
 protected:
@@ -143,10 +154,10 @@ TEST_F(ScenarioTest, DumpWritesTheLoadedScenesIntoTheDataFolder) {
     EXPECT_EQ(demo["components"][0]["fields"]["clicks"], 1);
 }
 
-TEST_F(ScenarioTest, ReleaseReachesThePressedObjectAndIsAClickOnlyOverIt) {
+TEST_F(ScenarioTest, TheFingerReachesWhatIsOnTopAndAReleaseThePressedObject) {
     struct Case {
         const char* script;
-        int clicks;           // OnGreet calls: one for the press, one for a click
+        int clicks;           // OnGreet calls: one for a button's click, a press and a click on Hold
         const char* failure;  // empty when the script passes
     } cases[] = {
         {"press /Canvas/Hold\nrelease /Canvas/Hold\n", 2, ""},
@@ -154,6 +165,15 @@ TEST_F(ScenarioTest, ReleaseReachesThePressedObjectAndIsAClickOnlyOverIt) {
         {"press /Canvas/Go\n", 0, "'Canvas/Go' has no PointerEvents"},
         {"press /Canvas/Hold\npress /Canvas/Hold\n", 1, "the pointer is still down on 'Canvas/Hold'"},
         {"release /Canvas/Hold\n", 0, "the pointer is not down on anything"},
+        {"tap 50 50\n", 1, ""},
+        {"tap 250 99.5\n", 2, ""},
+        {"tap 150 50\ntap 600 600\n", 0, ""},
+        {"tap 1080 50\n", 0, "(1080, 50) is off the screen, which is 1080 by 2400 pixels"},
+        {"press /Canvas/Hold\ntap 50 50\n", 1, "the pointer is still down on 'Canvas/Hold'"},
+        // Under the panel, the finger lands on the panel, and the runner will not reach past it.
+        {"run 2.1\ntap 50 50\ntap 250 50\n", 0, ""},
+        {"run 2.1\nclick /Canvas/Go\n", 0, "'Canvas/Go' is covered by 'Canvas/Panel' at (50, 50)"},
+        {"run 2.1\npress /Canvas/Hold\n", 0, "'Canvas/Hold' is covered by 'Canvas/Panel' at (250, 50)"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(root_ / "data");  // the demo saves its clicks

@@ -65,7 +65,10 @@ ENGINE_COMPONENT(RectLayout);
 // ---- Graphics ---------------------------------------------------------------------------
 
 void Text::reflect(Reflection<Text>& r) {
-    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+    r.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("raycastTarget", &Text::raycastTarget);
 }
 ENGINE_COMPONENT(Text);
 

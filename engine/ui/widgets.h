@@ -1,7 +1,8 @@
 // UI widget models: canvas, layout rectangle, text, image and the interactive widgets
 // (button, slider, toggle, scrollbar, scroll view, dropdown) with their event hooks.
 // Headless they are plain state that game code, the runner and tests read and drive;
-// a window build draws them. Nothing here lays out, hit-tests or renders.
+// a window build draws them. Nothing here lays out or renders; raycast.h says where placed
+// widgets are and what a press reaches.
 #pragma once
 
 #include <string>
@@ -71,6 +72,8 @@ public:
     std::string text;
     int fontSize = 14;
     Color color{0.196f, 0.196f, 0.196f, 1};
+    // Where it is placed, it takes a finger put down on it (raycast.h), as an Image does.
+    bool raycastTarget = true;
     static void reflect(Reflection<Text>& r);
 };
 
