@@ -37,7 +37,9 @@ GameSettings settingsFrom(const Options& options, const std::string& dataDir,
         .analyticsStatus = options.analyticsStatus,
         .seed = options.seed,
         .framesPerSecond = options.fps,
-        .prefs = options.prefs,
+        // A relaunch is the same player's next launch: it finds what the last one stored, not
+        // the values the first started from (which its script's #! lines give again).
+        .prefs = options.resumeAfterLine > 0 ? std::vector<PrefSetting>{} : options.prefs,
     };
 }
 
@@ -46,8 +48,6 @@ GameSettings settingsFrom(const Options& options, const std::string& dataDir,
 // itself is lost, as when the system kills the process.
 int relaunch(Options options, int line, bool crashed = false) {
     options.resumeAfterLine = line;
-    // The next launch is the same player's: it finds what this one stored, not the start's values.
-    options.prefs.clear();
     std::vector<std::string> args = formatOptions(options);
     std::vector<char*> argv;
     std::string program = "shooter";
@@ -183,7 +183,7 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
             std::cerr.flush();
             return kExitMalformed;
         }
-        options = parseOptions(args, script->launchOptions, error);
+        options = parseOptions(args, script->launchOptions, script->file.parent_path(), error);
         if (!options) return fail(kExitMalformed, script->file.string() + ": " + error);
     }
     if (options->help) {

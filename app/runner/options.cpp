@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -21,6 +23,13 @@ constexpr int kMaxWindowSide = 16384;
 // Values are checked here so that every bad command line fails before anything starts.
 using ValueReader = std::function<bool(const std::string& value, Options& out, std::string& problem)>;
 
+// How a value names a file, so that a scenario's launch line can name one beside it.
+enum class FileValue {
+    None,
+    FileOrPreset,  // a preset's name, else a file
+    KeyAndFile,    // KEY=FILE
+};
+
 struct OptionInfo {
     const char* name;
     const char* valueName;  // null: a flag without value
@@ -28,7 +37,19 @@ struct OptionInfo {
     ValueReader read;  // for flags, called with an empty value
     bool hidden = false;
     bool repeatable = false;
+    FileValue file = FileValue::None;
+    bool (*isPreset)(const std::string& value) = nullptr;  // for FileOrPreset
 };
+
+bool isDevicePreset(const std::string& value) {
+    const std::vector<std::string>& presets = eng::deviceProfilePresetNames();
+    return std::find(presets.begin(), presets.end(), value) != presets.end();
+}
+
+bool isNetworkPreset(const std::string& value) {
+    const std::vector<std::string> presets = ads::networkPresetNames();
+    return std::find(presets.begin(), presets.end(), value) != presets.end();
+}
 
 // The whole of a small text file, for a stored value.
 bool readFile(const std::string& path, std::string& out, std::string& problem) {
@@ -94,14 +115,16 @@ const std::vector<OptionInfo>& optionTable() {
              if (!eng::loadDeviceProfile(v, probe, p)) return false;
              o.device = v;
              return true;
-         }},
+         },
+         false, false, FileValue::FileOrPreset, &isDevicePreset},
         {"--ads", "FILE|PRESET", "ad network simulation: a JSON file or a preset name",
          [](const std::string& v, Options& o, std::string& p) {
              ads::NetworkConfig probe;
              if (!ads::loadNetworkConfig(v, probe, p)) return false;
              o.ads = v;
              return true;
-         }},
+         },
+         false, false, FileValue::FileOrPreset, &isNetworkPreset},
         {"--analytics", "STATUS", "what the analytics SDK's dependency check finds (default Available)",
          [](const std::string& v, Options& o, std::string& p) {
              std::optional<analytics::DependencyStatus> status = analytics::parseDependencyStatus(v);
@@ -164,7 +187,7 @@ const std::vector<OptionInfo>& optionTable() {
              o.prefs.push_back(PrefSetting{v.substr(0, equals), std::move(text)});
              return true;
          },
-         false, true},
+         false, true, FileValue::KeyAndFile},
         {"--help", nullptr, "show this text",
          [](const std::string&, Options& o, std::string&) { return o.help = true; }},
         {kResumeOption, "LINE", "",
@@ -240,8 +263,33 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
+namespace {
+
+// A file a launch line names sits beside its script: relative to the script's folder.
+std::string besideScript(const OptionInfo& info, const std::string& value, const std::filesystem::path& folder) {
+    auto resolve = [&](const std::string& file) {
+        std::filesystem::path path(file);
+        return path.is_absolute() || folder.empty() ? file : (folder / path).string();
+    };
+    switch (info.file) {
+        case FileValue::None:
+            return value;
+        case FileValue::FileOrPreset:
+            return info.isPreset(value) ? value : resolve(value);
+        case FileValue::KeyAndFile: {
+            std::size_t equals = value.find('=');
+            if (equals == std::string::npos) return value;  // refused when read, as on the command line
+            return value.substr(0, equals + 1) + resolve(value.substr(equals + 1));
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error) {
+                                    const std::vector<std::string>& scriptLaunchOptions,
+                                    const std::filesystem::path& scriptFolder, std::string& error) {
     auto nameOf = [](const std::string& arg) { return arg.substr(0, arg.find('=')); };
     std::set<std::string> given;
     for (const std::string& arg : args)
@@ -262,12 +310,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
             error = "option " + name + " needs a value " + info->valueName;
             return std::nullopt;
         }
-        const bool overridden = given.count(name) != 0;
-        if (!overridden) merged.push_back(arg);
-        if (separateValue) {
-            ++i;
-            if (!overridden) merged.push_back(scriptLaunchOptions[i]);
-        }
+        // The command line's own option wins, but both the script's and its own repeats count.
+        const bool overridden = given.count(name) != 0 && !info->repeatable;
+        std::optional<std::string> value;
+        if (separateValue)
+            value = scriptLaunchOptions[++i];
+        else if (info->valueName)
+            value = arg.substr(name.size() + 1);
+        if (overridden) continue;
+        merged.push_back(name);
+        if (value) merged.push_back(besideScript(*info, *value, scriptFolder));
     }
     merged.insert(merged.end(), args.begin(), args.end());
     return parseOptions(merged, error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,10 +51,13 @@ inline constexpr const char* kResumeOption = "--resume-after-line";
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 // The same, with the options of a scenario's "#!" lines (Script::launchOptions) as if they
-// came first on the command line; an option the command line gives itself wins. A script
-// sets up its launch only: it may not name a script, a data folder, a frame count or help.
+// came first on the command line; an option the command line gives itself wins, except the
+// repeatable ones, which add up. A script sets up its launch only: it may not name a script,
+// a data folder, a frame count or help. A file its lines name (--device, --ads, --pref-file)
+// is relative to `scriptFolder`, so a scenario can keep its own beside it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error);
+                                    const std::vector<std::string>& scriptLaunchOptions,
+                                    const std::filesystem::path& scriptFolder, std::string& error);
 
 // The arguments that give `options` back through parseOptions: for relaunching.
 std::vector<std::string> formatOptions(const Options& options);

@@ -1,8 +1,12 @@
 #include "app/runner/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <variant>
 
 namespace app {
 namespace {
@@ -104,7 +108,7 @@ TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
     std::string error;
     auto options =
         parseOptions({"--script", "s.scn", "--seed", "7"},
-                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, error);
+                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, "", error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->ads, "consent-required");
     EXPECT_EQ(options->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
@@ -120,9 +124,40 @@ TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
           Refused{{"--script=other.scn"}, "may not give '--script=other.scn'"},
           Refused{{"--frobnicate"}, "may not give '--frobnicate'"}, Refused{{"--ads"}, "--ads needs a value"},
           Refused{{"--ads", "no-such-network"}, "no-such-network"}}) {
-        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, error)) << c.message;
+        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, "", error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A scenario keeps its own device, network and profile files beside it.
+TEST(Options, FilesALaunchLineNamesAreTheScriptsAndPrefsAddUp) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("launch-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "phone.json") << R"({"screenWidth": 2560, "screenHeight": 1440})";
+    std::ofstream(folder / "network.json") << R"({"loadSeconds": 2})";
+    std::ofstream(folder / "profile.xml") << "<SaveState/>";
+    std::string error;
+    auto options = parseOptions({"--script", "s.scn", "--pref", "Gold=7"},
+                                {"--device", "phone.json", "--ads=network.json", "--pref-file", "save=profile.xml",
+                                 "--pref", "Gold=5"},
+                                folder, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->device, (folder / "phone.json").string());
+    EXPECT_EQ(options->ads, (folder / "network.json").string());
+    ASSERT_EQ(options->prefs.size(), 3u);
+    EXPECT_EQ(options->prefs[0].value, (std::variant<int, float, std::string>{std::string("<SaveState/>")}));
+    EXPECT_EQ(options->prefs[1].value, (std::variant<int, float, std::string>{5}));
+    EXPECT_EQ(options->prefs[2].value, (std::variant<int, float, std::string>{7}));  // the command line's last
+
+    // Presets are names, not files; a missing file is named where it was looked for.
+    options = parseOptions({"--script", "s.scn"}, {"--device", "redmi", "--ads", "slow"}, folder, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->device, "redmi");
+    EXPECT_EQ(options->ads, "slow");
+    EXPECT_FALSE(parseOptions({"--script", "s.scn"}, {"--device", "tablet.json"}, folder, error));
+    EXPECT_NE(error.find((folder / "tablet.json").string()), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Options, DefaultsWhenNoneAreGiven) {

@@ -14,25 +14,26 @@ std::string pointText(eng::Vec2 point) {
 
 }  // namespace
 
-eng::Vec2 screenSize() {
+eng::Vec2 screenPixels() {
     const eng::Screen& screen = eng::Services::current().screen();
     return {float(screen.width()), float(screen.height())};
 }
 
+eng::Vec2 canvasPointAt(eng::Vec2 pixel) {
+    return eng::CanvasFit::into(screenPixels()).toCanvas(pixel);
+}
+
 std::string whyCovered(const eng::SceneObject& object) {
-    const eng::Vec2 screen = screenSize();
-    std::optional<eng::ScreenRect> rect = eng::screenRectOf(object, screen);
+    std::optional<eng::CanvasRect> rect = eng::canvasRectOf(object);
     if (!rect) return {};
     const eng::Vec2 centre = rect->center();
-    const eng::ScreenRect whole{{0, 0}, screen};
-    if (!whole.contains(centre))
-        return "'" + object.path() + "' is off the screen: its centre " + pointText(centre) + " is outside " +
-               pointText(screen);
-    eng::UiHit hit = eng::raycastScreen(centre, screen);
-    eng::SceneObject* receiver = eng::pressReceiverOf(object);
-    if (!hit.target || hit.receiver == receiver) return {};
-    return "'" + object.path() + "' is covered by '" + hit.target->path() + "' at " + pointText(centre) +
-           ": the player cannot press it (tap X Y presses what is on top)";
+    if (!eng::CanvasRect{{0, 0}, eng::kCanvasSize}.contains(centre))
+        return "'" + object.path() + "' is off the canvas: its centre is at " + pointText(centre);
+    eng::UiHit hit = eng::raycastCanvas(centre);
+    if (hit.target && hit.receiver == eng::pressReceiverOf(object)) return {};
+    const std::string what = hit.target ? "covered by '" + hit.target->path() + "'" : "not drawn as a target";
+    return "'" + object.path() + "' is " + what + " at canvas " + pointText(centre) +
+           ": the player cannot press it (tap presses what is on top)";
 }
 
 }  // namespace app

@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"pref set bool Gold 1\n", 1, "a preference is an int, a float or a string"},
         BadScript{"pref set int Gold 1.5\n", 1, "an int preference takes a whole number"},
         BadScript{"pref set float Gold\n", 1, "too few words; usage: pref set"},
-        BadScript{"tap 10\n", 1, "too few words; usage: tap X Y"},
-        BadScript{"tap left 10\n", 1, "X must be a number, not 'left'"}));
+        BadScript{"tap 10 20 30\n", 1, "too many words; usage: tap X Y | tap OBJECT"},
+        BadScript{"tap left 10\n", 1, "X must be a number, not 'left'"},
+        BadScript{"tap Canvas/Go\n", 1, "OBJECT must be a path from the root"}));
 
 TEST(ParseScript, ReportsEveryMalformedLineBeforeAnythingRuns) {
     std::vector<std::string> errors;

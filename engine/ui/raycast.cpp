@@ -1,10 +1,8 @@
 #include "engine/ui/raycast.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/scene.h"
-#include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/widgets.h"
@@ -12,124 +10,113 @@
 namespace eng {
 namespace {
 
-ScreenRect wholeScreen(Vec2 screenSize) {
-    return {{0, 0}, screenSize};
+constexpr CanvasRect kWholeCanvas{{0, 0}, kCanvasSize};
+
+template <class T>
+const T* enabledComponent(const SceneObject& object) {
+    for (const auto& c : object.components()) {
+        if (auto* t = dynamic_cast<const T*>(c.get()); t && t->enabled()) return t;
+    }
+    return nullptr;
 }
 
-// The enabled screen-space Canvas on `object`, or why its subtree is not on the screen.
-enum class CanvasKind { None, Screen, Hidden };
-CanvasKind canvasKind(const SceneObject& object, int& sortingOrder) {
-    const Canvas* canvas = object.getComponent<Canvas>();
-    if (!canvas) return CanvasKind::None;
-    if (!canvas->enabled() || canvas->renderMode == RenderMode::WorldSpace) return CanvasKind::Hidden;
-    sortingOrder = canvas->sortingOrder;
-    return CanvasKind::Screen;
-}
-
-bool letsRaycastsThrough(const SceneObject& object) {
-    const CanvasGroup* group = object.getComponent<CanvasGroup>();
-    return group && group->enabled() && !group->blocksRaycasts;
+bool isControl(const SceneObject& object) {
+    return enabledComponent<Selectable>(object) || enabledComponent<PointerEvents>(object);
 }
 
 bool isRaycastTarget(const SceneObject& object) {
-    const Image* image = object.getComponent<Image>();
-    if (image && image->enabled() && image->raycastTarget) return true;
-    const Text* text = object.getComponent<Text>();
-    return text && text->enabled() && text->raycastTarget;
+    if (isControl(object)) return true;
+    const Image* image = enabledComponent<Image>(object);
+    return image && image->raycastTarget;
 }
 
-// One walk over the drawn objects, keeping the topmost target under the point.
+bool letsRaycastsThrough(const SceneObject& object) {
+    const CanvasGroup* group = enabledComponent<CanvasGroup>(object);
+    return group && !group->blocksRaycasts;
+}
+
+bool isScreenCanvas(const Canvas& canvas) {
+    return canvas.renderMode != RenderMode::WorldSpace;
+}
+
+// The canvases that are drawn on their own, in drawing order; nested ones go with their parent.
+std::vector<const Canvas*> topLevelCanvases() {
+    std::vector<const Canvas*> canvases;
+    for (const Canvas* canvas : Canvas::allEnabled()) {
+        const Transform* parent = canvas->transform().parent();
+        if (parent && parent->gameObject().getComponentInParent<Canvas>()) continue;
+        if (isScreenCanvas(*canvas)) canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
+
+// The last target drawn under the point is the one on top.
 class Raycast {
 public:
-    Raycast(Vec2 point, Vec2 screenSize) : point_(point), screen_(screenSize) {}
+    explicit Raycast(Vec2 point) : point_(point) {}
 
-    void walk(SceneObject& object, const std::optional<ScreenRect>& parentRect, int sortingOrder) {
-        if (!object.activeInHierarchy() || object.destroyPending()) return;
-        std::optional<ScreenRect> area = parentRect;
-        bool placed = false;
-        switch (canvasKind(object, sortingOrder)) {
-            case CanvasKind::Hidden:
-                return;
-            case CanvasKind::Screen:
-                area = wholeScreen(screen_);
-                placed = true;
-                break;
-            case CanvasKind::None:
-                break;
-        }
-        if (!area || letsRaycastsThrough(object)) {
-            // Outside a canvas nothing is on the screen, but a canvas may sit further down.
-            if (!area) walkChildren(object, area, sortingOrder);
-            return;
-        }
+    void walk(const SceneObject& object, const CanvasRect& area, bool placed) {
+        if (!object.activeInHierarchy() || object.destroyPending() || letsRaycastsThrough(object)) return;
+        CanvasRect rect = area;
         if (const RectLayout* layout = object.getComponent<RectLayout>()) {
-            area = placeIn(*layout, *area);
+            rect = placeIn(*layout, area);
             placed = true;
         }
-        const long order = next_++;
-        if (placed && isRaycastTarget(object) && area->contains(point_) && isAbove(sortingOrder, order)) {
-            top_ = &object;
-            topSorting_ = sortingOrder;
-            topOrder_ = order;
+        if (placed && isRaycastTarget(object) && rect.contains(point_))
+            top_ = &object.transform().gameObject();
+        for (const Transform* child : object.transform().children()) {
+            const SceneObject& next = child->gameObject();
+            // A nested canvas draws with its parent; a disabled one draws nothing.
+            if (const Canvas* canvas = next.getComponent<Canvas>(); canvas && !canvas->enabled()) continue;
+            walk(next, rect, false);
         }
-        walkChildren(object, area, sortingOrder);
     }
 
     SceneObject* top() const { return top_; }
 
 private:
-    void walkChildren(SceneObject& object, const std::optional<ScreenRect>& area, int sortingOrder) {
-        Transform& transform = object.transform();
-        for (int i = 0; i < transform.childCount(); ++i)
-            walk(transform.child(i).gameObject(), area, sortingOrder);
-    }
-
-    bool isAbove(int sortingOrder, long order) const {
-        if (!top_) return true;
-        return sortingOrder != topSorting_ ? sortingOrder > topSorting_ : order > topOrder_;
-    }
-
     Vec2 point_;
-    Vec2 screen_;
-    long next_ = 0;
     SceneObject* top_ = nullptr;
-    int topSorting_ = 0;
-    long topOrder_ = 0;
 };
-
-bool receivesPresses(const SceneObject& object) {
-    return object.getComponent<Selectable>() || object.getComponent<PointerEvents>();
-}
 
 }  // namespace
 
-ScreenRect placeIn(const RectLayout& layout, const ScreenRect& parent) {
+CanvasFit CanvasFit::into(Vec2 screenPixels) {
+    CanvasFit fit;
+    fit.scale = std::min(screenPixels.x / kCanvasSize.x, screenPixels.y / kCanvasSize.y);
+    fit.offset = (screenPixels - kCanvasSize * fit.scale) * 0.5f;
+    return fit;
+}
+
+CanvasRect placeIn(const RectLayout& layout, const CanvasRect& parent) {
     const Vec2 parentSize = parent.size();
-    const Vec2 anchorMin = parent.min + layout.anchorMin * parentSize;
-    const Vec2 anchorMax = parent.min + layout.anchorMax * parentSize;
+    // RectLayout counts up from the parent's bottom left; the canvas counts down from its top.
+    const Vec2 anchorMin = layout.anchorMin * parentSize;
+    const Vec2 anchorMax = layout.anchorMax * parentSize;
     const Vec2 size = anchorMax - anchorMin + layout.sizeDelta;
     const Vec2 pivot = anchorMin + (anchorMax - anchorMin) * layout.pivot + layout.anchoredPosition;
-    const Vec2 min = pivot - size * layout.pivot;
+    const Vec2 lowerLeft = pivot - size * layout.pivot;
+    const Vec2 min{parent.min.x + lowerLeft.x, parent.min.y + parentSize.y - (lowerLeft.y + size.y)};
     return {min, min + size};
 }
 
-std::optional<ScreenRect> screenRectOf(const SceneObject& object, Vec2 screenSize) {
+std::optional<CanvasRect> canvasRectOf(const SceneObject& object) {
     // The placed objects from the nearest screen canvas down to `object`.
     std::vector<const RectLayout*> layouts;
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         const SceneObject& here = t->gameObject();
-        int sortingOrder = 0;
-        switch (canvasKind(here, sortingOrder)) {
-            case CanvasKind::Hidden:
-                return std::nullopt;
-            case CanvasKind::Screen: {
+        if (const Canvas* canvas = here.getComponent<Canvas>()) {
+            if (!isScreenCanvas(*canvas)) return std::nullopt;
+            // A nested canvas is placed as any object is, by its own RectLayout.
+            const Transform* parent = t->parent();
+            if (!parent || !parent->gameObject().getComponentInParent<Canvas>()) {
                 if (layouts.empty() && &here != &object) return std::nullopt;
-                ScreenRect rect = wholeScreen(screenSize);
+                CanvasRect rect = kWholeCanvas;
                 for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) rect = placeIn(**it, rect);
                 return rect;
             }
-            case CanvasKind::None:
-                break;
         }
         if (const RectLayout* layout = here.getComponent<RectLayout>()) {
             layouts.push_back(layout);
@@ -140,11 +127,9 @@ std::optional<ScreenRect> screenRectOf(const SceneObject& object, Vec2 screenSiz
     return std::nullopt;
 }
 
-UiHit raycastScreen(Vec2 point, Vec2 screenSize) {
-    Raycast raycast(point, screenSize);
-    for (Scene* scene : Engine::current().scenes().loadedScenes()) {
-        for (SceneObject* root : scene->rootObjects()) raycast.walk(*root, std::nullopt, 0);
-    }
+UiHit raycastCanvas(Vec2 point) {
+    Raycast raycast(point);
+    for (const Canvas* canvas : topLevelCanvases()) raycast.walk(canvas->gameObject(), kWholeCanvas, true);
     UiHit hit;
     hit.target = raycast.top();
     if (hit.target) hit.receiver = pressReceiverOf(*hit.target);
@@ -152,8 +137,8 @@ UiHit raycastScreen(Vec2 point, Vec2 screenSize) {
 }
 
 SceneObject* pressReceiverOf(const SceneObject& object) {
-    for (Transform* t = &object.transform(); t; t = t->parent()) {
-        if (receivesPresses(t->gameObject())) return &t->gameObject();
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        if (isControl(t->gameObject())) return &t->gameObject();
     }
     return nullptr;
 }

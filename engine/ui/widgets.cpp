@@ -65,10 +65,7 @@ ENGINE_COMPONENT(RectLayout);
 // ---- Graphics ---------------------------------------------------------------------------
 
 void Text::reflect(Reflection<Text>& r) {
-    r.field("text", &Text::text)
-        .field("fontSize", &Text::fontSize)
-        .field("color", &Text::color)
-        .field("raycastTarget", &Text::raycastTarget);
+    r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
 }
 ENGINE_COMPONENT(Text);
 

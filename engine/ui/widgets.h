@@ -72,8 +72,6 @@ public:
     std::string text;
     int fontSize = 14;
     Color color{0.196f, 0.196f, 0.196f, 1};
-    // Where it is placed, it takes a finger put down on it (raycast.h), as an Image does.
-    bool raycastTarget = true;
     static void reflect(Reflection<Text>& r);
 };
 
