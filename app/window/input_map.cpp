@@ -64,7 +64,7 @@ void InputMapper::mouseMotion(float dxPixels, float dyPixels, eng::InputState& s
 }
 
 void InputMapper::wheel(float clicks, eng::InputState& state) {
-    state.pulseAxis("Mouse ScrollWheel", state.axis("Mouse ScrollWheel") + clicks * kWheelAxisPerClick);
+    state.pulseAxis("Mouse Scroll Wheel", state.axis("Mouse Scroll Wheel") + clicks * kWheelAxisPerClick);
 }
 
 void InputMapper::releaseAll(eng::InputState& state) {

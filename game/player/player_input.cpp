@@ -110,7 +110,7 @@ void PlayerInput::readDevices() {
     for (int slot = 0; slot < static_cast<int>(std::size(kSlotKeys)); ++slot) {
         if (Input::getKeyDown(kSlotKeys[slot])) selectSlot = slot;
     }
-    const float wheel = axisOf("Mouse ScrollWheel");
+    const float wheel = axisOf("Mouse Scroll Wheel");
     cycleWeapon = wheel > 0 ? 1 : wheel < 0 ? -1 : 0;
 }
 
