@@ -7,8 +7,10 @@
 // cast as many rays as the soldiers did. The difference is the soldiers' own code.
 //
 // Autopilot: the test arena with three soldiers that cannot die and a player that cannot
-// either, so the fight lasts; the arena's frame with the autopilot playing, beside the
-// same frame without it that makes the rays and path queries the autopilot made.
+// either, so the fight lasts. The arena's frame with the autopilot playing, without it, and
+// without it but making the rays, path queries and look pulses the autopilot makes: the
+// first minus the second is the autopilot's frame, the third minus the second its engine
+// calls.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "engine/services/log.h"
 #include "game/player/autopilot.h"
 #include "game/player/first_person_player.h"
+#include "game/player/player_arsenal.h"
 #include "game/squad/soldier_health.h"
 #include "game/squad/squad_soldier.h"
 #include "game/squad/squad_spawner.h"
@@ -216,29 +219,79 @@ public:
         engine_->runFrames(2);
         for (SceneObject* soldier : SceneObject::findAllWithTag("Flesh/BadNPC")) {
             soldier->getComponent<game::SoldierHealth>()->health = 1e9f;
+            soldiers_.push_back(&soldier->transform());
         }
-        game::FirstPersonPlayer::instance->invulnerable = true;
+        player_ = game::FirstPersonPlayer::instance.get();
+        player_->invulnerable = true;
+        game::PlayerArsenal::instance->GiveParticularWeapon(4);
         if (autopilot) {
-            pilot_ = &game::FirstPersonPlayer::instance->gameObject().addComponent<game::Autopilot>();
+            pilot_ = &player_->gameObject().addComponent<game::Autopilot>();
             pilot_->setHands(&hands_);
         }
         engine_->runFor(kWarmUpSeconds);
     }
+    ~Arena() {
+        if (pilot_) pilot_->setHands(nullptr);
+    }
 
     void frame() { engine_->frame(); }
     game::Autopilot* pilot() const { return pilot_; }
+
+    // What the autopilot asks of the engine, without the autopilot: sight rays from the
+    // camera to the soldiers, paths from the player to them, and the look pulses.
+    void askAsTheAutopilotDoes(int rays, int paths) {
+        const Vec3 eye = player_->cameraTransform->position();
+        for (int i = 0; i < rays; ++i) {
+            const Vec3 body = soldiers_[cursor_++ % soldiers_.size()]->position() + Vec3(0, 1.2f, 0);
+            benchmark::DoNotOptimize(Physics::raycast(eye, body - eye, hit_, glm::distance(eye, body),
+                                                      kDefaultRaycastLayers, QueryTriggers::Ignore));
+        }
+        const NavWorld& nav = Engine::current().system<NavWorld>();
+        for (int i = 0; i < paths; ++i) {
+            const Vec3 goal = soldiers_[cursor_++ % soldiers_.size()]->position();
+            benchmark::DoNotOptimize(nav.calculatePath(player_->transform().position(), goal, kAllNavAreas, path_));
+        }
+        hands_.pulseAxis("Mouse X", 0.01f);
+        hands_.pulseAxis("Mouse Y", 0.01f);
+    }
 
 private:
     ScriptedInputSource hands_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<JsonSceneSource> source_;
+    game::FirstPersonPlayer* player_ = nullptr;
     game::Autopilot* pilot_ = nullptr;
+    std::vector<Transform*> soldiers_;
+    std::vector<Vec3> path_;
+    RaycastHit hit_;
+    std::size_t cursor_ = 0;
 };
+
+struct AutopilotRates {
+    double raysPerFrame = 0;
+    double pathsPerFrame = 0;
+};
+
+// The autopilot's queries per frame, measured once in an arena of its own.
+const AutopilotRates& autopilotRates() {
+    static const AutopilotRates rates = [] {
+        Arena arena(true);
+        const long rays = arena.pilot()->raysCast(), paths = arena.pilot()->pathsPlanned();
+        constexpr int kFrames = 1200;
+        for (int i = 0; i < kFrames; ++i) arena.frame();
+        return AutopilotRates{double(arena.pilot()->raysCast() - rays) / kFrames,
+                              double(arena.pilot()->pathsPlanned() - paths) / kFrames};
+    }();
+    return rates;
+}
 
 void BM_ArenaFrameWithAutopilot(benchmark::State& state) {
     Arena arena(true);
+    const long rays = arena.pilot()->raysCast(), paths = arena.pilot()->pathsPlanned();
     for (auto _ : state) arena.frame();
+    state.counters["rays_per_frame"] = double(arena.pilot()->raysCast() - rays) / double(state.iterations());
+    state.counters["paths_per_frame"] = double(arena.pilot()->pathsPlanned() - paths) / double(state.iterations());
 }
 BENCHMARK(BM_ArenaFrameWithAutopilot)->Unit(benchmark::kMicrosecond);
 
@@ -247,5 +300,24 @@ void BM_ArenaFrameWithoutAutopilot(benchmark::State& state) {
     for (auto _ : state) arena.frame();
 }
 BENCHMARK(BM_ArenaFrameWithoutAutopilot)->Unit(benchmark::kMicrosecond);
+
+// The arena without the autopilot, making the engine calls the autopilot makes.
+void BM_ArenaFrameWithTheAutopilotsCalls(benchmark::State& state) {
+    const AutopilotRates rates = autopilotRates();
+    Arena arena(false);
+    double raysOwed = 0, pathsOwed = 0;
+    for (auto _ : state) {
+        arena.frame();
+        raysOwed += rates.raysPerFrame;
+        pathsOwed += rates.pathsPerFrame;
+        const int rays = int(raysOwed), paths = int(pathsOwed);
+        raysOwed -= rays;
+        pathsOwed -= paths;
+        arena.askAsTheAutopilotDoes(rays, paths);
+    }
+    state.counters["rays_per_frame"] = rates.raysPerFrame;
+    state.counters["paths_per_frame"] = rates.pathsPerFrame;
+}
+BENCHMARK(BM_ArenaFrameWithTheAutopilotsCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

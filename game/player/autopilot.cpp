@@ -398,6 +398,7 @@ void Autopilot::planPathTo(const eng::Vec3& goal) {
     pathPlanned_ = now;
     nextCorner_ = 0;
     const eng::NavWorld& nav = eng::Engine::current().system<eng::NavWorld>();
+    pathsPlanned_ += 1;
     if (!nav.calculatePath(player_->transform().position(), goal, eng::kAllNavAreas, path_)) {
         // No way on the mesh: straight at it, as a person would try.
         path_.clear();
@@ -544,6 +545,7 @@ bool Autopilot::canSee(const RegisteredAgent& enemy, const eng::Vec3& eye) {
     const eng::Vec3 line = bodyPoint(enemy) - eye;
     const float length = glm::length(line);
     if (length < 1e-4f) return true;
+    raysCast_ += 1;
     if (!eng::Physics::raycast(eye, line, hit_, length, eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
         return true;
     const eng::Transform* struck = hit_.transform();

@@ -109,6 +109,9 @@ public:
     RegisteredAgent* target() const;
     bool targetInSight() const { return targetVisible_; }
     int buttonsPressed() const { return buttonsPressed_; }
+    // Engine queries it has made: sight rays and path plans.
+    long raysCast() const { return raysCast_; }
+    long pathsPlanned() const { return pathsPlanned_; }
 
     static void reflect(eng::Reflection<Autopilot>& r);
 
@@ -187,6 +190,8 @@ private:
     double panelSeenAt_ = 0;
     double nextPanelLook_ = 0;
     int buttonsPressed_ = 0;
+    long raysCast_ = 0;
+    long pathsPlanned_ = 0;
 
     // Enemies that passed the cheap tests this think, nearest first; kept for its storage.
     struct Candidate {

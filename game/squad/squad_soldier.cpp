@@ -34,6 +34,8 @@ constexpr float kShotHeardSeconds = 2;
 constexpr float kStuckSpeed = 0.2f;
 // The destination follows the player's last known position once it has moved this far.
 constexpr float kChaseReplanMetres = 1.5f;
+// Facing this close to its mark, it does not turn.
+constexpr float kOnTheMarkDegrees = 0.5f;
 // It stops this far short of where it thinks the player is: it wants a shot, not a brawl.
 constexpr float kKeepAwayMetres = 3;
 // Out of range only this far past the fire range, so it does not flicker at the edge.
@@ -133,18 +135,26 @@ void SquadSoldier::aimAndFire(float deltaSeconds) {
     const eng::Vec3 target = player && seesPlayer_ ? playerChest(*player) : lastKnown_;
     eng::Vec3 toTarget = target - transform().position();
     toTarget.y = 0;
-    if (glm::dot(toTarget, toTarget) > 1e-6f) {
+    const float offAim = flatAngleDegrees(transform().forward(), toTarget);
+    // Already on the mark (the usual case while it stands and fires): nothing to turn.
+    if (offAim > kOnTheMarkDegrees) {
         const eng::Quat facing = eng::math::lookRotation(toTarget);
         transform().setRotation(eng::math::rotateTowards(transform().rotation(), facing, turnSpeed * deltaSeconds));
     }
 
     const double now = eng::Time::time();
-    if (!player || !seesPlayer_ || player->isDead() || now < reloadUntil_) return;
-    if (flatAngleDegrees(transform().forward(), toTarget) > aimToleranceDegrees) return;
-    if (now < nextShot_) return;
+    if (!player || !seesPlayer_ || player->isDead() || now < reloadUntil_ || now < nextShot_) return;
+    if (offAim > aimToleranceDegrees + turnSpeed * deltaSeconds) return;
     if (burstLeft_ == 0) burstLeft_ = burstShots;
     fireShot(*player);
     burstLeft_ -= 1;
+    inMagazine_ -= 1;
+    if (inMagazine_ <= 0) {
+        // The burst ends with the magazine.
+        inMagazine_ = magazineSize;
+        reloadUntil_ = now + reloadSeconds;
+        burstLeft_ = 0;
+    }
     nextShot_ = now + (burstLeft_ > 0 ? shotInterval : burstPause * eng::Random::range(0.8f, 1.25f));
 }
 
@@ -165,12 +175,6 @@ void SquadSoldier::fireShot(FirstPersonPlayer& player) {
     weapon_->FireAt(aim);
     shotsFired_ += 1;
     raysCast_ += 1;
-    inMagazine_ -= 1;
-    if (inMagazine_ <= 0) {
-        inMagazine_ = magazineSize;
-        reloadUntil_ = eng::Time::time() + reloadSeconds;
-        burstLeft_ = 0;
-    }
 }
 
 // Measured by how far the body really went, so whatever holds it (a wall corner, a crowd,
