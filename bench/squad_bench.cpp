@@ -25,13 +25,13 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/services/log.h"
+#include "game/player/agent_registry.h"
 #include "game/player/autopilot.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
 #include "game/squad/soldier_health.h"
 #include "game/squad/squad_soldier.h"
 #include "game/squad/squad_spawner.h"
-#include "game/player/agent_registry.h"
 #include "tests/support/source_tree.h"
 
 namespace {
@@ -128,7 +128,8 @@ private:
     }
 
     void addSoldier(const Vec3& at, bool facesPlayer) {
-        const float yaw = facesPlayer ? std::atan2(kPlayerAt.x - at.x, kPlayerAt.z - at.z) * math::kRadToDeg : 180;
+        const float yaw =
+            facesPlayer ? std::atan2(kPlayerAt.x - at.x, kPlayerAt.z - at.z) * math::kRadToDeg : 180;
         SceneObject* made = source_->instantiate("SquadSoldier", at, math::euler({0, yaw, 0}));
         if (!made) std::abort();
         soldiers_.push_back(made->getComponent<game::SquadSoldier>());
@@ -162,8 +163,8 @@ private:
 };
 
 void perSoldier(benchmark::State& state) {
-    state.counters["per_soldier"] =
-        benchmark::Counter(kSoldiers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_soldier"] = benchmark::Counter(
+        kSoldiers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The soldiers' rays per frame, measured once on a battlefield of their own.
@@ -249,7 +250,8 @@ public:
         const NavWorld& nav = Engine::current().system<NavWorld>();
         for (int i = 0; i < paths; ++i) {
             const Vec3 goal = soldiers_[cursor_++ % soldiers_.size()]->position();
-            benchmark::DoNotOptimize(nav.calculatePath(player_->transform().position(), goal, kAllNavAreas, path_));
+            benchmark::DoNotOptimize(
+                nav.calculatePath(player_->transform().position(), goal, kAllNavAreas, path_));
         }
         hands_.pulseAxis("Mouse X", 0.01f);
         hands_.pulseAxis("Mouse Y", 0.01f);
@@ -291,7 +293,8 @@ void BM_ArenaFrameWithAutopilot(benchmark::State& state) {
     const long rays = arena.pilot()->raysCast(), paths = arena.pilot()->pathsPlanned();
     for (auto _ : state) arena.frame();
     state.counters["rays_per_frame"] = double(arena.pilot()->raysCast() - rays) / double(state.iterations());
-    state.counters["paths_per_frame"] = double(arena.pilot()->pathsPlanned() - paths) / double(state.iterations());
+    state.counters["paths_per_frame"] =
+        double(arena.pilot()->pathsPlanned() - paths) / double(state.iterations());
 }
 BENCHMARK(BM_ArenaFrameWithAutopilot)->Unit(benchmark::kMicrosecond);
 

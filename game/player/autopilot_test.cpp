@@ -76,7 +76,8 @@ protected:
 
     eng::Vec3 eye() const { return player->cameraTransform->position(); }
     float degreesOffTarget(const Target& t) const {
-        return eng::math::angle(player->cameraTransform->forward(), t.transform().position() + eng::Vec3(0, 1.2f, 0) - eye());
+        return eng::math::angle(player->cameraTransform->forward(),
+                                t.transform().position() + eng::Vec3(0, 1.2f, 0) - eye());
     }
     float flatDistance(const eng::Vec3& a, const eng::Vec3& b) const {
         return glm::distance(eng::Vec2(a.x, a.z), eng::Vec2(b.x, b.z));
@@ -103,7 +104,8 @@ TEST_F(AutopilotTest, ReactsAfterAHumanMomentThenAimsAndFiresTheBetterTheMoreSki
         engine.frame();  // the last round's autopilot let go of the trigger
         const double start = eng::Time::time();
         Result r;
-        ASSERT_TRUE(engine.runUntil([&] { return eng::Input::getKey("Fire1"); }, 5)) << autopilotSkillName(skill);
+        ASSERT_TRUE(engine.runUntil([&] { return eng::Input::getKey("Fire1"); }, 5))
+            << autopilotSkillName(skill);
         r.firstShot = eng::Time::time() - start;
         EXPECT_EQ(a.target(), &enemy);
         EXPECT_EQ(a.state(), Autopilot::State::Fight);
@@ -162,7 +164,8 @@ TEST_F(AutopilotTest, LowOnHealthItWalksToAHealthPickup) {
     engine.runFor(0.3);
     EXPECT_EQ(a.state(), Autopilot::State::Heal);
     EXPECT_TRUE(engine.runUntil(
-        [&] { return flatDistance(player->transform().position(), pickup.transform().position()) < 0.8f; }, 10));
+        [&] { return flatDistance(player->transform().position(), pickup.transform().position()) < 0.8f; },
+        10));
     player->hitPoints = 90;
     pickup.setActive(false);
     engine.runFor(0.3);

@@ -86,8 +86,9 @@ void SquadSoldier::start() {
     weapon_ = getComponent<AgentWeapon>();
     animator_ = getComponent<eng::Animator>();
     if (!agent_ || !health_ || !weapon_) {
-        eng::Log::error("SquadSoldier '" + gameObject().path() +
-                        "' needs a NavMeshAgent, a SoldierHealth and an AgentWeapon on its object; it stays idle");
+        eng::Log::error(
+            "SquadSoldier '" + gameObject().path() +
+            "' needs a NavMeshAgent, a SoldierHealth and an AgentWeapon on its object; it stays idle");
         setEnabled(false);
         return;
     }
@@ -139,7 +140,8 @@ void SquadSoldier::aimAndFire(float deltaSeconds) {
     // Already on the mark (the usual case while it stands and fires): nothing to turn.
     if (offAim > kOnTheMarkDegrees) {
         const eng::Quat facing = eng::math::lookRotation(toTarget);
-        transform().setRotation(eng::math::rotateTowards(transform().rotation(), facing, turnSpeed * deltaSeconds));
+        transform().setRotation(
+            eng::math::rotateTowards(transform().rotation(), facing, turnSpeed * deltaSeconds));
     }
 
     const double now = eng::Time::time();
@@ -181,7 +183,8 @@ void SquadSoldier::fireShot(FirstPersonPlayer& player) {
 // a ledge) counts.
 void SquadSoldier::watchForStuck(float deltaSeconds) {
     const eng::Vec3 here = transform().position();
-    const float moved = glm::distance(eng::Vec3(here.x, 0, here.z), eng::Vec3(lastPosition_.x, 0, lastPosition_.z));
+    const float moved =
+        glm::distance(eng::Vec3(here.x, 0, here.z), eng::Vec3(lastPosition_.x, 0, lastPosition_.z));
     lastPosition_ = here;
     const bool shouldWalk = agent_->hasPath() && !agent_->isStopped && eng::Time::time() >= waitUntil_;
     if (!shouldWalk || deltaSeconds <= 0 || moved >= kStuckSpeed * deltaSeconds) {
@@ -252,7 +255,8 @@ SquadSoldier::Perception SquadSoldier::perceive() {
     if (const PlayerArsenal* arsenal = player->arsenal()) {
         if (const WeaponHandler* weapon = arsenal->CurrentWeaponBehaviorComponent.get()) {
             const double shot = weapon->shootStartTime;
-            if (!weapon->silentShots && shot > lastHeardShot_ && eng::Time::time() < shot + kShotHeardSeconds &&
+            if (!weapon->silentShots && shot > lastHeardShot_ &&
+                eng::Time::time() < shot + kShotHeardSeconds &&
                 distanceSquared < hearingRange * hearingRange) {
                 lastHeardShot_ = shot;
                 out.heard = true;
@@ -354,7 +358,8 @@ void SquadSoldier::updateInvestigate() {
 }
 
 void SquadSoldier::updateAdvance() {
-    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres) moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
+    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres)
+        moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
     if (arrived() && !seesPlayer_) {
         destination_ = lastKnown_;
         enter(State::Investigate, "lost the player");
@@ -471,7 +476,8 @@ bool SquadSoldier::findCover(eng::Vec3& cover) {
             const float degrees = 45.0f * float((step + 1) / 2) * (step % 2 ? 1.0f : -1.0f);
             const eng::Vec3 direction = eng::math::angleAxis(degrees, eng::math::kUp) * away;
             eng::NavHit hit;
-            if (!nav.samplePosition(here + direction * distance, kCoverSearchRadius, agent_->areaMask, hit)) continue;
+            if (!nav.samplePosition(here + direction * distance, kCoverSearchRadius, agent_->areaMask, hit))
+                continue;
             if (glm::distance(hit.position, chest) < awayLength - 1) continue;  // no running at the player
             if (hasLineOfSight(hit.position + eng::math::kUp * crouchedEyes, chest)) continue;
             cover = hit.position;

@@ -49,7 +49,8 @@ protected:
 
     // A soldier that stands its ground while nothing happens (its patrol leads nowhere).
     SquadSoldier& soldier(const eng::Vec3& at, float yawDegrees = 0) {
-        eng::SceneObject* made = source->instantiate("SquadSoldier", at, eng::math::euler({0, yawDegrees, 0}));
+        eng::SceneObject* made =
+            source->instantiate("SquadSoldier", at, eng::math::euler({0, yawDegrees, 0}));
         EXPECT_NE(made, nullptr);
         SquadSoldier& s = *made->getComponent<SquadSoldier>();
         s.patrolRadius = 0.01f;
