@@ -34,6 +34,8 @@ constexpr float kShotHeardSeconds = 2;
 constexpr float kStuckSpeed = 0.2f;
 // The destination follows the player's last known position once it has moved this far.
 constexpr float kChaseReplanMetres = 1.5f;
+// A patrol pauses this long at each point (seconds, drawn between the two).
+constexpr float kPatrolPauseSeconds[] = {1, 3};
 // Facing this close to its mark, it does not turn.
 constexpr float kOnTheMarkDegrees = 0.5f;
 // It stops this far short of where it thinks the player is: it wants a shot, not a brawl.
@@ -324,37 +326,36 @@ void SquadSoldier::decide(const Perception& seen) {
     }
 }
 
-// waitUntil_ is 0 while a leg is walked and the end of the pause once it has arrived.
-void SquadSoldier::updatePatrol() {
+// True once it has arrived where it was going and waited `seconds` there; waitUntil_ is 0
+// while it walks and the end of the wait once it has arrived.
+bool SquadSoldier::waitedAfterArriving(float seconds) {
+    if (!arrived()) return false;
     const double now = eng::Time::time();
-    if (!arrived()) return;
     if (waitUntil_ == 0) {
-        waitUntil_ = now + eng::Random::range(1.0f, 3.0f);
+        waitUntil_ = now + seconds;
         setAnimState(kAnimIdle);
-        return;
     }
-    if (now < waitUntil_) return;
+    return now >= waitUntil_;
+}
+
+void SquadSoldier::updatePatrol() {
+    if (!waitedAfterArriving(patrolPause_)) return;
     waitUntil_ = 0;
+    patrolPause_ = eng::Random::range(kPatrolPauseSeconds[0], kPatrolPauseSeconds[1]);
     eng::Vec3 point;
     if (pickPatrolPoint(point)) moveTo(point, walkSpeed);
     setAnimState(kAnimWalk);
 }
 
+// At the spot, it turns round once while it searches.
 void SquadSoldier::updateInvestigate() {
-    const double now = eng::Time::time();
     if (!arrived()) return;
-    if (waitUntil_ == 0) {
-        // Reached the spot: looks around for a while.
-        waitUntil_ = now + searchSeconds;
-        setAnimState(kAnimIdle);
+    if (!waitedAfterArriving(searchSeconds)) {
+        transform().rotate(eng::math::kUp, 360.0f / searchSeconds * thinkInterval, eng::Space::World);
         return;
     }
-    const float sweep = 360.0f / searchSeconds * thinkInterval;
-    transform().rotate(eng::math::kUp, sweep, eng::Space::World);
-    if (now >= waitUntil_) {
-        knowsPlayer_ = false;
-        enter(State::Patrol, "gave up the search");
-    }
+    knowsPlayer_ = false;
+    enter(State::Patrol, "gave up the search");
 }
 
 void SquadSoldier::updateAdvance() {
@@ -367,14 +368,8 @@ void SquadSoldier::updateAdvance() {
 }
 
 void SquadSoldier::updateTakeCover() {
-    const double now = eng::Time::time();
-    if (!arrived()) return;
-    if (waitUntil_ == 0) {
-        waitUntil_ = now + coverSeconds;
-        setAnimState(kAnimIdle);
-        return;
-    }
-    if (now >= waitUntil_) enter(seesPlayer_ ? State::Attack : State::Advance, "leaves cover");
+    if (waitedAfterArriving(coverSeconds))
+        enter(seesPlayer_ ? State::Attack : State::Advance, "leaves cover");
 }
 
 // The one place a state is entered: what the state needs set up, and the record of why.

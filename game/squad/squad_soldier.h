@@ -137,6 +137,7 @@ private:
 
     bool moveTo(const eng::Vec3& point, float speed, float stopShort = 0);
     bool arrived() const;
+    bool waitedAfterArriving(float seconds);
     bool findCover(eng::Vec3& cover);
     bool pickPatrolPoint(eng::Vec3& point);
     bool hasLineOfSight(const eng::Vec3& from, const eng::Vec3& to);
@@ -169,6 +170,7 @@ private:
     double lastSeen_ = -1e9;
     double lastHeardShot_ = -1e9;  // the player's shot time it last reacted to
     double lastCover_ = -1e9;
+    float patrolPause_ = 1;
     double waitUntil_ = 0;  // end of a pause, a search or a wait in cover; 0 while walking
     bool hurtPending_ = false;
     eng::Vec3 hurtFrom_{0, 0, 0};
