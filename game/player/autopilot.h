@@ -57,7 +57,7 @@ struct AutopilotControls {
     std::string jump = "space";
     // Slot n is put in hand by slotKeys[n]; later slots are reached by cycling.
     std::string slotKeys[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
-    std::string cycleWeapon = "Mouse ScrollWheel";
+    std::string cycleWeapon = "Mouse Scroll Wheel";
     float lookDegreesPerUnit = 4;  // what one unit of the look axes turns
 };
 
