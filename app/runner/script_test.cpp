@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"toggle /Canvas/Sound sideways\n", 1, "toggle takes on or off"},
         BadScript{"device no-such-profile.json\n", 1, "no-such-profile.json"},
         BadScript{"relaunch now\n", 1, "too many words"},
+        BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
+        BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},
         BadScript{"log \"unclosed\n", 1, "unclosed quote"}));
 
 TEST(ParseScript, ReportsEveryMalformedLineBeforeAnythingRuns) {

@@ -200,5 +200,31 @@ TEST_F(AutopilotTest, PressesAPanelsOkayAMomentAfterItShowsEvenWhileTheGameIsPau
     EXPECT_EQ(a.buttonsPressed(), 1);
 }
 
+TEST_F(AutopilotTest, OnceSwitchedOnItSitsAtEveryNewPlayerUntilSwitchedOff) {
+    level(false);
+    AutopilotSeat& seat = AutopilotSeat::instance();
+    seat.setSkill(AutopilotSkill::HIGH);
+    seat.switchOn(input);
+    Autopilot* first = seat.pilot();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->skill, AutopilotSkill::HIGH);
+
+    engine.scenes().registerScene("Next", [this](eng::Scene& next) {
+        source->instantiate("PlayerRig", &next.createObject("Level").transform());
+    });
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Next"));
+    engine.runFrames(2);
+    Autopilot* second = seat.pilot();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(&second->gameObject(), &FirstPersonPlayer::instance->gameObject());
+    EXPECT_TRUE(second->enabled());
+
+    seat.switchOff();
+    EXPECT_FALSE(second->enabled());
+    engine.runFrames(2);
+    EXPECT_FALSE(second->enabled()) << "switched off, it stays off";
+}
+
 }  // namespace
 }  // namespace game
