@@ -68,7 +68,8 @@ float yawOf(const eng::Vec3& direction) {
 
 float pitchOf(const eng::Vec3& direction) {
     const float length = glm::length(direction);
-    return length > 1e-6f ? std::asin(std::clamp(direction.y / length, -1.0f, 1.0f)) * eng::math::kRadToDeg : 0;
+    return length > 1e-6f ? std::asin(std::clamp(direction.y / length, -1.0f, 1.0f)) * eng::math::kRadToDeg
+                          : 0;
 }
 
 eng::Vec3 flat(const eng::Vec3& v) {
@@ -238,7 +239,8 @@ void Autopilot::lookForEnemies() {
         if (distance > sightRange) continue;
         // One it tracks, or one close enough to be heard moving, needs no look.
         const bool tracked = enemy == target_.get() && targetVisible_;
-        if (!tracked && distance > kNearSenseMetres && eng::math::angle(forward, body - eye) > halfCone) continue;
+        if (!tracked && distance > kNearSenseMetres && eng::math::angle(forward, body - eye) > halfCone)
+            continue;
         candidates_.push_back({distance, enemy});
     }
     std::sort(candidates_.begin(), candidates_.end(),
@@ -276,7 +278,8 @@ void Autopilot::lookForEnemies() {
 namespace {
 
 bool loaded(const WeaponHandler& gun) {
-    return gun.haveWeapon && gun.kind == WeaponKind::Gun && (gun.infiniteAmmo || gun.bulletsLeft > 0 || gun.ammo > 0);
+    return gun.haveWeapon && gun.kind == WeaponKind::Gun &&
+           (gun.infiniteAmmo || gun.bulletsLeft > 0 || gun.ammo > 0);
 }
 
 // Hit points a second with every round on target: how a player ranks their guns.
@@ -398,6 +401,7 @@ void Autopilot::planPathTo(const eng::Vec3& goal) {
     pathPlanned_ = now;
     nextCorner_ = 0;
     const eng::NavWorld& nav = eng::Engine::current().system<eng::NavWorld>();
+    pathsPlanned_ += 1;
     if (!nav.calculatePath(player_->transform().position(), goal, eng::kAllNavAreas, path_)) {
         // No way on the mesh: straight at it, as a person would try.
         path_.clear();
@@ -446,8 +450,8 @@ void Autopilot::aim(float deltaSeconds) {
     if (enemy && targetVisible_ && now >= reactionEnds_) {
         if (now >= aimErrorRedraw_) {
             aimErrorRedraw_ = now + kAimRedrawSeconds;
-            const float settle =
-                std::max(kSettledShare, 1 - float(now - trackingSince_) / kSettleSeconds * (1 - kSettledShare));
+            const float settle = std::max(
+                kSettledShare, 1 - float(now - trackingSince_) / kSettleSeconds * (1 - kSettledShare));
             const float e = s.aimErrorDegrees * settle;
             aimError_ = {eng::Random::range(-e, e), eng::Random::range(-e, e)};
         }
@@ -474,7 +478,8 @@ void Autopilot::aim(float deltaSeconds) {
         std::clamp(eng::math::deltaAngle(yawOf(forward), yawOf(wanted) + aimError_.x), -maxStep, maxStep);
     const float pitchStep = std::clamp(pitchOf(wanted) + aimError_.y - pitchOf(forward), -maxStep, maxStep);
     if (hands_ && controls.lookDegreesPerUnit > 0) {
-        if (std::abs(yawStep) > 1e-3f) hands_->pulseAxis(controls.lookX, yawStep / controls.lookDegreesPerUnit);
+        if (std::abs(yawStep) > 1e-3f)
+            hands_->pulseAxis(controls.lookX, yawStep / controls.lookDegreesPerUnit);
         if (std::abs(pitchStep) > 1e-3f)
             hands_->pulseAxis(controls.lookY, pitchStep / controls.lookDegreesPerUnit);
     }
@@ -544,7 +549,9 @@ bool Autopilot::canSee(const RegisteredAgent& enemy, const eng::Vec3& eye) {
     const eng::Vec3 line = bodyPoint(enemy) - eye;
     const float length = glm::length(line);
     if (length < 1e-4f) return true;
-    if (!eng::Physics::raycast(eye, line, hit_, length, eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
+    raysCast_ += 1;
+    if (!eng::Physics::raycast(eye, line, hit_, length, eng::kDefaultRaycastLayers,
+                               eng::QueryTriggers::Ignore))
         return true;
     const eng::Transform* struck = hit_.transform();
     return struck && (struck == &enemy.transform() || struck->isChildOf(enemy.transform()));

@@ -57,7 +57,7 @@ struct AutopilotControls {
     std::string jump = "space";
     // Slot n is put in hand by slotKeys[n]; later slots are reached by cycling.
     std::string slotKeys[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
-    std::string cycleWeapon = "Mouse ScrollWheel";
+    std::string cycleWeapon = "Mouse Scroll Wheel";
     float lookDegreesPerUnit = 4;  // what one unit of the look axes turns
 };
 
@@ -109,6 +109,9 @@ public:
     RegisteredAgent* target() const;
     bool targetInSight() const { return targetVisible_; }
     int buttonsPressed() const { return buttonsPressed_; }
+    // Engine queries it has made: sight rays and path plans.
+    long raysCast() const { return raysCast_; }
+    long pathsPlanned() const { return pathsPlanned_; }
 
     static void reflect(eng::Reflection<Autopilot>& r);
 
@@ -187,6 +190,8 @@ private:
     double panelSeenAt_ = 0;
     double nextPanelLook_ = 0;
     int buttonsPressed_ = 0;
+    long raysCast_ = 0;
+    long pathsPlanned_ = 0;
 
     // Enemies that passed the cheap tests this think, nearest first; kept for its storage.
     struct Candidate {

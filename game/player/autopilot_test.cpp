@@ -76,7 +76,8 @@ protected:
 
     eng::Vec3 eye() const { return player->cameraTransform->position(); }
     float degreesOffTarget(const Target& t) const {
-        return eng::math::angle(player->cameraTransform->forward(), t.transform().position() + eng::Vec3(0, 1.2f, 0) - eye());
+        return eng::math::angle(player->cameraTransform->forward(),
+                                t.transform().position() + eng::Vec3(0, 1.2f, 0) - eye());
     }
     float flatDistance(const eng::Vec3& a, const eng::Vec3& b) const {
         return glm::distance(eng::Vec2(a.x, a.z), eng::Vec2(b.x, b.z));
@@ -103,7 +104,8 @@ TEST_F(AutopilotTest, ReactsAfterAHumanMomentThenAimsAndFiresTheBetterTheMoreSki
         engine.frame();  // the last round's autopilot let go of the trigger
         const double start = eng::Time::time();
         Result r;
-        ASSERT_TRUE(engine.runUntil([&] { return eng::Input::getKey("Fire1"); }, 5)) << autopilotSkillName(skill);
+        ASSERT_TRUE(engine.runUntil([&] { return eng::Input::getKey("Fire1"); }, 5))
+            << autopilotSkillName(skill);
         r.firstShot = eng::Time::time() - start;
         EXPECT_EQ(a.target(), &enemy);
         EXPECT_EQ(a.state(), Autopilot::State::Fight);
@@ -162,7 +164,8 @@ TEST_F(AutopilotTest, LowOnHealthItWalksToAHealthPickup) {
     engine.runFor(0.3);
     EXPECT_EQ(a.state(), Autopilot::State::Heal);
     EXPECT_TRUE(engine.runUntil(
-        [&] { return flatDistance(player->transform().position(), pickup.transform().position()) < 0.8f; }, 10));
+        [&] { return flatDistance(player->transform().position(), pickup.transform().position()) < 0.8f; },
+        10));
     player->hitPoints = 90;
     pickup.setActive(false);
     engine.runFor(0.3);
@@ -195,6 +198,32 @@ TEST_F(AutopilotTest, PressesAPanelsOkayAMomentAfterItShowsEvenWhileTheGameIsPau
     engine.runForRealTimeOnly(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(a.buttonsPressed(), 1);
+}
+
+TEST_F(AutopilotTest, OnceSwitchedOnItSitsAtEveryNewPlayerUntilSwitchedOff) {
+    level(false);
+    AutopilotSeat& seat = AutopilotSeat::instance();
+    seat.setSkill(AutopilotSkill::HIGH);
+    seat.switchOn(input);
+    Autopilot* first = seat.pilot();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->skill, AutopilotSkill::HIGH);
+
+    engine.scenes().registerScene("Next", [this](eng::Scene& next) {
+        source->instantiate("PlayerRig", &next.createObject("Level").transform());
+    });
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Next"));
+    engine.runFrames(2);
+    Autopilot* second = seat.pilot();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(&second->gameObject(), &FirstPersonPlayer::instance->gameObject());
+    EXPECT_TRUE(second->enabled());
+
+    seat.switchOff();
+    EXPECT_FALSE(second->enabled());
+    engine.runFrames(2);
+    EXPECT_FALSE(second->enabled()) << "switched off, it stays off";
 }
 
 }  // namespace

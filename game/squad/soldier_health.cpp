@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "engine/physics/physics.h"
 #include "engine/nav/nav.h"
+#include "engine/physics/physics.h"
 #include "game/profile/selection.h"
 #include "game/squad/squad_soldier.h"
 #include "game/squad/squad_spawner.h"
@@ -47,7 +47,8 @@ void SoldierHealth::die() {
         soldier->setEnabled(false);
     }
     if (auto* agent = getComponent<eng::NavMeshAgent>()) agent->setEnabled(false);
-    for (eng::Collider* collider : gameObject().getComponentsInChildren<eng::Collider>()) collider->setEnabled(false);
+    for (eng::Collider* collider : gameObject().getComponentsInChildren<eng::Collider>())
+        collider->setEnabled(false);
     gameObject().setTag(kCorpseTag);
     if (SquadSpawner* from = spawner.get()) from->AgentDied();
     eng::destroy(&gameObject(), corpseSeconds);

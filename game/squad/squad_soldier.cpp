@@ -34,6 +34,10 @@ constexpr float kShotHeardSeconds = 2;
 constexpr float kStuckSpeed = 0.2f;
 // The destination follows the player's last known position once it has moved this far.
 constexpr float kChaseReplanMetres = 1.5f;
+// A patrol pauses this long at each point (seconds, drawn between the two).
+constexpr float kPatrolPauseSeconds[] = {1, 3};
+// Facing this close to its mark, it does not turn.
+constexpr float kOnTheMarkDegrees = 0.5f;
 // It stops this far short of where it thinks the player is: it wants a shot, not a brawl.
 constexpr float kKeepAwayMetres = 3;
 // Out of range only this far past the fire range, so it does not flicker at the edge.
@@ -84,8 +88,9 @@ void SquadSoldier::start() {
     weapon_ = getComponent<AgentWeapon>();
     animator_ = getComponent<eng::Animator>();
     if (!agent_ || !health_ || !weapon_) {
-        eng::Log::error("SquadSoldier '" + gameObject().path() +
-                        "' needs a NavMeshAgent, a SoldierHealth and an AgentWeapon on its object; it stays idle");
+        eng::Log::error(
+            "SquadSoldier '" + gameObject().path() +
+            "' needs a NavMeshAgent, a SoldierHealth and an AgentWeapon on its object; it stays idle");
         setEnabled(false);
         return;
     }
@@ -133,18 +138,27 @@ void SquadSoldier::aimAndFire(float deltaSeconds) {
     const eng::Vec3 target = player && seesPlayer_ ? playerChest(*player) : lastKnown_;
     eng::Vec3 toTarget = target - transform().position();
     toTarget.y = 0;
-    if (glm::dot(toTarget, toTarget) > 1e-6f) {
+    const float offAim = flatAngleDegrees(transform().forward(), toTarget);
+    // Already on the mark (the usual case while it stands and fires): nothing to turn.
+    if (offAim > kOnTheMarkDegrees) {
         const eng::Quat facing = eng::math::lookRotation(toTarget);
-        transform().setRotation(eng::math::rotateTowards(transform().rotation(), facing, turnSpeed * deltaSeconds));
+        transform().setRotation(
+            eng::math::rotateTowards(transform().rotation(), facing, turnSpeed * deltaSeconds));
     }
 
     const double now = eng::Time::time();
-    if (!player || !seesPlayer_ || player->isDead() || now < reloadUntil_) return;
-    if (flatAngleDegrees(transform().forward(), toTarget) > aimToleranceDegrees) return;
-    if (now < nextShot_) return;
+    if (!player || !seesPlayer_ || player->isDead() || now < reloadUntil_ || now < nextShot_) return;
+    if (offAim > aimToleranceDegrees + turnSpeed * deltaSeconds) return;
     if (burstLeft_ == 0) burstLeft_ = burstShots;
     fireShot(*player);
     burstLeft_ -= 1;
+    inMagazine_ -= 1;
+    if (inMagazine_ <= 0) {
+        // The burst ends with the magazine.
+        inMagazine_ = magazineSize;
+        reloadUntil_ = now + reloadSeconds;
+        burstLeft_ = 0;
+    }
     nextShot_ = now + (burstLeft_ > 0 ? shotInterval : burstPause * eng::Random::range(0.8f, 1.25f));
 }
 
@@ -165,19 +179,14 @@ void SquadSoldier::fireShot(FirstPersonPlayer& player) {
     weapon_->FireAt(aim);
     shotsFired_ += 1;
     raysCast_ += 1;
-    inMagazine_ -= 1;
-    if (inMagazine_ <= 0) {
-        inMagazine_ = magazineSize;
-        reloadUntil_ = eng::Time::time() + reloadSeconds;
-        burstLeft_ = 0;
-    }
 }
 
 // Measured by how far the body really went, so whatever holds it (a wall corner, a crowd,
 // a ledge) counts.
 void SquadSoldier::watchForStuck(float deltaSeconds) {
     const eng::Vec3 here = transform().position();
-    const float moved = glm::distance(eng::Vec3(here.x, 0, here.z), eng::Vec3(lastPosition_.x, 0, lastPosition_.z));
+    const float moved =
+        glm::distance(eng::Vec3(here.x, 0, here.z), eng::Vec3(lastPosition_.x, 0, lastPosition_.z));
     lastPosition_ = here;
     const bool shouldWalk = agent_->hasPath() && !agent_->isStopped && eng::Time::time() >= waitUntil_;
     if (!shouldWalk || deltaSeconds <= 0 || moved >= kStuckSpeed * deltaSeconds) {
@@ -248,7 +257,8 @@ SquadSoldier::Perception SquadSoldier::perceive() {
     if (const PlayerArsenal* arsenal = player->arsenal()) {
         if (const WeaponHandler* weapon = arsenal->CurrentWeaponBehaviorComponent.get()) {
             const double shot = weapon->shootStartTime;
-            if (!weapon->silentShots && shot > lastHeardShot_ && eng::Time::time() < shot + kShotHeardSeconds &&
+            if (!weapon->silentShots && shot > lastHeardShot_ &&
+                eng::Time::time() < shot + kShotHeardSeconds &&
                 distanceSquared < hearingRange * hearingRange) {
                 lastHeardShot_ = shot;
                 out.heard = true;
@@ -316,41 +326,41 @@ void SquadSoldier::decide(const Perception& seen) {
     }
 }
 
-// waitUntil_ is 0 while a leg is walked and the end of the pause once it has arrived.
-void SquadSoldier::updatePatrol() {
+// True once it has arrived where it was going and waited `seconds` there; waitUntil_ is 0
+// while it walks and the end of the wait once it has arrived.
+bool SquadSoldier::waitedAfterArriving(float seconds) {
+    if (!arrived()) return false;
     const double now = eng::Time::time();
-    if (!arrived()) return;
     if (waitUntil_ == 0) {
-        waitUntil_ = now + eng::Random::range(1.0f, 3.0f);
+        waitUntil_ = now + seconds;
         setAnimState(kAnimIdle);
-        return;
     }
-    if (now < waitUntil_) return;
+    return now >= waitUntil_;
+}
+
+void SquadSoldier::updatePatrol() {
+    if (!waitedAfterArriving(patrolPause_)) return;
     waitUntil_ = 0;
+    patrolPause_ = eng::Random::range(kPatrolPauseSeconds[0], kPatrolPauseSeconds[1]);
     eng::Vec3 point;
     if (pickPatrolPoint(point)) moveTo(point, walkSpeed);
     setAnimState(kAnimWalk);
 }
 
+// At the spot, it turns round once while it searches.
 void SquadSoldier::updateInvestigate() {
-    const double now = eng::Time::time();
     if (!arrived()) return;
-    if (waitUntil_ == 0) {
-        // Reached the spot: looks around for a while.
-        waitUntil_ = now + searchSeconds;
-        setAnimState(kAnimIdle);
+    if (!waitedAfterArriving(searchSeconds)) {
+        transform().rotate(eng::math::kUp, 360.0f / searchSeconds * thinkInterval, eng::Space::World);
         return;
     }
-    const float sweep = 360.0f / searchSeconds * thinkInterval;
-    transform().rotate(eng::math::kUp, sweep, eng::Space::World);
-    if (now >= waitUntil_) {
-        knowsPlayer_ = false;
-        enter(State::Patrol, "gave up the search");
-    }
+    knowsPlayer_ = false;
+    enter(State::Patrol, "gave up the search");
 }
 
 void SquadSoldier::updateAdvance() {
-    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres) moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
+    if (glm::distance(destination_, lastKnown_) > kChaseReplanMetres)
+        moveTo(lastKnown_, runSpeed, kKeepAwayMetres);
     if (arrived() && !seesPlayer_) {
         destination_ = lastKnown_;
         enter(State::Investigate, "lost the player");
@@ -358,14 +368,8 @@ void SquadSoldier::updateAdvance() {
 }
 
 void SquadSoldier::updateTakeCover() {
-    const double now = eng::Time::time();
-    if (!arrived()) return;
-    if (waitUntil_ == 0) {
-        waitUntil_ = now + coverSeconds;
-        setAnimState(kAnimIdle);
-        return;
-    }
-    if (now >= waitUntil_) enter(seesPlayer_ ? State::Attack : State::Advance, "leaves cover");
+    if (waitedAfterArriving(coverSeconds))
+        enter(seesPlayer_ ? State::Attack : State::Advance, "leaves cover");
 }
 
 // The one place a state is entered: what the state needs set up, and the record of why.
@@ -467,7 +471,8 @@ bool SquadSoldier::findCover(eng::Vec3& cover) {
             const float degrees = 45.0f * float((step + 1) / 2) * (step % 2 ? 1.0f : -1.0f);
             const eng::Vec3 direction = eng::math::angleAxis(degrees, eng::math::kUp) * away;
             eng::NavHit hit;
-            if (!nav.samplePosition(here + direction * distance, kCoverSearchRadius, agent_->areaMask, hit)) continue;
+            if (!nav.samplePosition(here + direction * distance, kCoverSearchRadius, agent_->areaMask, hit))
+                continue;
             if (glm::distance(hit.position, chest) < awayLength - 1) continue;  // no running at the player
             if (hasLineOfSight(hit.position + eng::math::kUp * crouchedEyes, chest)) continue;
             cover = hit.position;

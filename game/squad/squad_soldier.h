@@ -54,16 +54,16 @@ public:
     float fireRange = 28;          // farther than this it closes in first
     float walkSpeed = 1.8f;
     float runSpeed = 4.2f;
-    float turnSpeed = 300;         // degrees per second while aiming
-    float aimToleranceDegrees = 8; // it fires only once aimed this close
+    float turnSpeed = 300;          // degrees per second while aiming
+    float aimToleranceDegrees = 8;  // it fires only once aimed this close
     float patrolRadius = 7;
     float thinkInterval = 0.2f;
-    float loseSightSeconds = 1.2f; // unseen this long, it goes after the player
-    float searchSeconds = 4;       // looking around where it lost the player
-    float coverBelowHealth = 0.5f; // of its starting health
+    float loseSightSeconds = 1.2f;  // unseen this long, it goes after the player
+    float searchSeconds = 4;        // looking around where it lost the player
+    float coverBelowHealth = 0.5f;  // of its starting health
     float coverSeconds = 2.5f;
     float coverCooldownSeconds = 8;
-    float stuckSeconds = 2;        // blocked this long, it plans again
+    float stuckSeconds = 2;  // blocked this long, it plans again
 
     // Shooting (the AgentWeapon beside it says the damage of a shot).
     std::int32_t burstShots = 3;
@@ -137,6 +137,7 @@ private:
 
     bool moveTo(const eng::Vec3& point, float speed, float stopShort = 0);
     bool arrived() const;
+    bool waitedAfterArriving(float seconds);
     bool findCover(eng::Vec3& cover);
     bool pickPatrolPoint(eng::Vec3& point);
     bool hasLineOfSight(const eng::Vec3& from, const eng::Vec3& to);
@@ -167,9 +168,10 @@ private:
     bool knowsPlayer_ = false;
     bool seesPlayer_ = false;
     double lastSeen_ = -1e9;
-    double lastHeardShot_ = -1e9;    // the player's shot time it last reacted to
+    double lastHeardShot_ = -1e9;  // the player's shot time it last reacted to
     double lastCover_ = -1e9;
-    double waitUntil_ = 0;           // end of a pause, a search or a wait in cover; 0 while walking
+    float patrolPause_ = 1;
+    double waitUntil_ = 0;  // end of a pause, a search or a wait in cover; 0 while walking
     bool hurtPending_ = false;
     eng::Vec3 hurtFrom_{0, 0, 0};
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/nav/nav.h"
 #include "game/player/agent_registry.h"
+#include "game/player/agent_weapon.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
 #include "game/player/player_test_support.h"
@@ -47,7 +49,8 @@ protected:
 
     // A soldier that stands its ground while nothing happens (its patrol leads nowhere).
     SquadSoldier& soldier(const eng::Vec3& at, float yawDegrees = 0) {
-        eng::SceneObject* made = source->instantiate("SquadSoldier", at, eng::math::euler({0, yawDegrees, 0}));
+        eng::SceneObject* made =
+            source->instantiate("SquadSoldier", at, eng::math::euler({0, yawDegrees, 0}));
         EXPECT_NE(made, nullptr);
         SquadSoldier& s = *made->getComponent<SquadSoldier>();
         s.patrolRadius = 0.01f;
@@ -132,6 +135,35 @@ TEST_F(SquadSoldierTest, HurtInAFightItRunsToCoverThePlayerCannotSeeThenComesBac
     ASSERT_TRUE(engine.runUntil([&] { return !s.getComponent<eng::NavMeshAgent>()->hasPath(); }, 5));
     EXPECT_FALSE(s.seesPlayer()) << "the player is out of sight from where it hides";
     EXPECT_TRUE(runUntilState(s, State::Advance, 2)) << "after its wait it goes after the player again";
+}
+
+TEST_F(SquadSoldierTest, FiresInBurstsAndHitsMoreOftenUpClose) {
+    struct Round {
+        float metres;
+        int shots = 0;
+        int hits = 0;
+    };
+    Round rounds[] = {{4}, {26}};
+    engine.scenes().registerScene("Empty", [](eng::Scene&) {});
+    for (Round& round : rounds) {
+        engine.scenes().loadSceneNow("Empty");
+        level(false);
+        FirstPersonPlayer& p = player({0, 0, round.metres - 10});
+        p.maximumHitPoints = p.hitPoints = 1e6f;
+        SquadSoldier& s = soldier({0, 0, -10});
+        const float damage = s.getComponent<AgentWeapon>()->damage;
+        ASSERT_TRUE(engine.runUntil([&] { return s.shotsFired() > 0; }, 2));
+        engine.runFor(0.5);
+        EXPECT_EQ(s.shotsFired(), s.burstShots) << "one burst, then a pause";
+        engine.runFor(50);
+        round.shots = s.shotsFired();
+        round.hits = int(std::lround((1e6f - p.hitPoints) / damage));
+    }
+    const float near = float(rounds[0].hits) / float(rounds[0].shots);
+    const float far = float(rounds[1].hits) / float(rounds[1].shots);
+    EXPECT_GT(rounds[0].shots, 80) << "about two shots a second, with a reload every magazine";
+    EXPECT_NEAR(near, 0.53f, 0.12f) << "the chance at 4 m";
+    EXPECT_NEAR(far, 0.14f, 0.08f) << "the chance at 26 m";
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ void SquadSpawner::AgentDied() {
     activeEnemies = std::max(activeEnemies - 1, 0);
     KilledEnemies += 1;
     if (GameModels* mission = GameModels::Instance.get()) {
-        if (eng::Text* counter = mission->enemyCounterText.get()) counter->text = std::to_string(KilledEnemies);
+        if (eng::Text* counter = mission->enemyCounterText.get())
+            counter->text = std::to_string(KilledEnemies);
     }
     startRoutine(killFeedback());
 }

@@ -25,9 +25,9 @@ class SoundManager;
 
 // What the spawner does for the kill that brings `KilledEnemies` to a given count.
 struct KillFeedback {
-    void (SoundManager::*cue)() = nullptr;                      // none: silent
-    eng::Ref<eng::SceneObject> GameModels::*label = nullptr;    // the mission's label to show
-    bool stepsKillTextCounter = false;                          // the level's counter − 1
+    void (SoundManager::*cue)() = nullptr;                    // none: silent
+    eng::Ref<eng::SceneObject> GameModels::*label = nullptr;  // the mission's label to show
+    bool stepsKillTextCounter = false;                        // the level's counter − 1
 };
 KillFeedback killFeedbackFor(std::int32_t killedEnemies);
 

@@ -40,8 +40,8 @@ protected:
         GameModels& m = eng::SceneObject::create("Mission").addComponent<GameModels>();
         m.MakeSingleton();
         m.enemyCounterText = &eng::SceneObject::create("EnemyCounter").addComponent<eng::Text>();
-        for (auto label : {&GameModels::onekillText, &GameModels::doublekillText, &GameModels::tripplekillText,
-                           &GameModels::killStreakText}) {
+        for (auto label : {&GameModels::onekillText, &GameModels::doublekillText,
+                           &GameModels::tripplekillText, &GameModels::killStreakText}) {
             eng::SceneObject& shown = eng::SceneObject::create("Label");
             shown.setActive(false);
             m.*label = &shown;
@@ -55,7 +55,8 @@ protected:
     std::vector<SoldierHealth*> living() {
         std::vector<SoldierHealth*> out;
         for (eng::SceneObject* root : engine.scenes().activeScene().rootObjects()) {
-            if (auto* health = root->getComponent<SoldierHealth>(); health && !health->dead()) out.push_back(health);
+            if (auto* health = root->getComponent<SoldierHealth>(); health && !health->dead())
+                out.push_back(health);
         }
         return out;
     }
@@ -108,7 +109,8 @@ TEST_F(SquadSpawnerTest, SquadsStandInALineAcrossTheirSpawnPoints) {
     std::vector<eng::Vec3> at;
     for (SoldierHealth* soldier : living()) at.push_back(soldier->transform().position());
     ASSERT_EQ(at.size(), 6u);
-    const std::vector<eng::Vec3> expected = {{8, 0, 0}, {10, 0, 0}, {12, 0, 0}, {0, 0, 12}, {0, 0, 10}, {0, 0, 8}};
+    const std::vector<eng::Vec3> expected = {{8, 0, 0},  {10, 0, 0}, {12, 0, 0},
+                                             {0, 0, 12}, {0, 0, 10}, {0, 0, 8}};
     for (std::size_t i = 0; i < at.size(); ++i) {
         EXPECT_NEAR(glm::distance(at[i], expected[i]), 0, 1e-4f) << "soldier " << i;
     }
