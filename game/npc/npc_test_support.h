@@ -42,8 +42,9 @@ namespace game::npctest {
 constexpr int kAgentLayer = 10;
 constexpr int kBodyPartLayer = 13;
 
+// Public, so tables of cases can hold lambdas that reach the fixture.
 class NpcTest : public testing::Test {
-protected:
+public:
     static constexpr float kFps = 50;
 
     eng::ScratchFolder folder;
