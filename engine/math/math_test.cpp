@@ -136,7 +136,7 @@ TEST(MathSmoothDamp, ApproachesWithoutPassingTheTargetFromEitherSide) {
     }
 }
 
-TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndAZeroSmoothTimeStillSettles) {
+TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndNoSmoothTimeReachesTheTargetAtOnce) {
     float velocity = 2.5f;
     EXPECT_FLOAT_EQ(smoothDamp(1.0f, 10.0f, velocity, 0.3f, 0), 1.0f);
     EXPECT_FLOAT_EQ(velocity, 2.5f);
@@ -145,10 +145,16 @@ TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndAZeroSmoothTimeStillSettles) {
     EXPECT_FLOAT_EQ(smoothDamp(4.0f, 4.0f, velocity, 0.3f, 1.0f / 60), 4.0f);
     EXPECT_FLOAT_EQ(velocity, 0);
 
-    velocity = 0;
-    const float settled = smoothDamp(0.0f, 10.0f, velocity, 0, 1.0f / 60);
-    EXPECT_TRUE(std::isfinite(settled) && std::isfinite(velocity));
-    EXPECT_NEAR(settled, 10, 1e-3f);
+    for (float time : {0.0f, -1.0f}) {
+        velocity = 7;
+        EXPECT_EQ(smoothDamp(2.0f, 10.0f, velocity, time, 1.0f / 60), 10);
+        EXPECT_EQ(velocity, 0);
+        // Nothing carried over: smoothing on from the target stays there.
+        EXPECT_EQ(smoothDamp(10.0f, 10.0f, velocity, 0.1f, 1.0f / 60), 10);
+    }
+    Vec3 velocity3{1, 2, 3};
+    EXPECT_EQ(smoothDamp(Vec3{0, 0, 0}, Vec3{1, -2, 3}, velocity3, 0, 1.0f / 60), (Vec3{1, -2, 3}));
+    EXPECT_EQ(velocity3, Vec3{0});
 }
 
 TEST(MathSmoothDamp, MaxSpeedLimitsEachStep) {
@@ -162,31 +168,6 @@ TEST(MathSmoothDamp, MaxSpeedLimitsEachStep) {
     Vec3 velocity3{0};
     expectVecNear(smoothDamp(Vec3{1, 2, 3}, Vec3{1, 2, 3}, velocity3, 0.2f, 0.02f), Vec3{1, 2, 3});
     expectVecNear(velocity3, Vec3{0});
-}
-
-TEST(SmoothDamp, NoSmoothingTimeReachesTheTargetAtOnceAndLeavesNoVelocity) {
-    for (float time : {0.0f, -1.0f}) {
-        float velocity = 7;
-        EXPECT_EQ(smoothDamp(2, 10, velocity, time, 0.016f), 10);
-        EXPECT_EQ(velocity, 0);
-        // Nothing carried over: smoothing on from the target stays there.
-        EXPECT_EQ(smoothDamp(10, 10, velocity, 0.1f, 0.016f), 10);
-    }
-    Vec3 velocity{1, 2, 3};
-    EXPECT_EQ(smoothDamp(Vec3{0, 0, 0}, Vec3{1, -2, 3}, velocity, 0, 0.016f), (Vec3{1, -2, 3}));
-    EXPECT_EQ(velocity, (Vec3{0, 0, 0}));
-}
-
-TEST(SmoothDamp, ApproachesWithoutPassingTheTarget) {
-    float value = 0, velocity = 0;
-    float last = value;
-    for (int frame = 0; frame < 120; ++frame) {
-        value = smoothDamp(value, 1, velocity, 0.15f, 1.0f / 60);
-        ASSERT_GE(value, last);
-        ASSERT_LE(value, 1);
-        last = value;
-    }
-    EXPECT_NEAR(value, 1, 1e-3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/services/log.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
@@ -31,41 +32,43 @@ constexpr float kProneStance = -0.7f;
 constexpr float kSwimAimStance = -0.3f;
 
 // The view toggle.
-constexpr float kTapFrames = 30;          // a release within this many frame times of the press is a tap
+constexpr float kTapFrames = 30;  // a release within this many frame times of the press is a tap
 constexpr float kHoldToOrbitSeconds = 0.2f;
 
 // Third person.
 constexpr float kSprintEntryPullIn = 0.35f;  // metres closer than the switch distance when entering
 constexpr float kWalkEntryPullIn = 0.2f;
-constexpr float kEntryZoomShare = 0.65f;     // of maxZoom
-constexpr float kZoomRate = 9;               // per second
+constexpr float kEntryZoomShare = 0.65f;  // of maxZoom
+constexpr float kZoomRate = 9;            // per second
 constexpr float kShoulderHeightOrbit = 1.25f;
-constexpr float kTurnRate = 0.35f * 60;      // per second of smoothed frame time, undone by the time scale
-constexpr float kOffsetRate = 6;             // per second
+constexpr float kTurnRate = 0.35f * 60;  // per second of smoothed frame time, undone by the time scale
+constexpr float kOffsetRate = 6;         // per second
 constexpr float kSwitchBackSmoothing = 0.075f;
 constexpr float kWallSmoothing = 0.15f;
-constexpr float kWallMaxOut = 0.5f;          // metres the correction may stand beyond the wall test
+constexpr float kWallMaxOut = 0.5f;  // metres the correction may stand beyond the wall test
 constexpr float kSwitchCompleteMargin = 0.2f;
 constexpr float kBodyHeightShare = 0.5f;
 constexpr float kScrollZoomRate = 5;         // metres per unit of the scroll axis
 constexpr float kReleaseLookSeconds = 0.1f;  // the view keeps following the aim this long after a shot
 
 // First person.
-constexpr float kLoadSettleSeconds = 1;      // after a level load the tilt returns quickly
+constexpr float kLoadSettleSeconds = 1;  // after a level load the tilt returns quickly
 constexpr float kLoadReturnSpeed = 32;
 constexpr float kSprintLookRoll = -1000;
 constexpr float kSlowLookRoll = -500;
 constexpr float kLookRoll = -100;
-constexpr float kAngleRate = 75;             // degrees per second per unit of animated angle
+constexpr float kAngleRate = 75;  // degrees per second per unit of animated angle
 constexpr float kLeanRoll = 3;
 
 // The landing dip.
-constexpr float kLandedBelowFall = 1.25f;    // metres
-constexpr float kDipStepCap = 0.1f;          // seconds of dip per frame at most
+constexpr float kLandedBelowFall = 1.25f;  // metres
+constexpr float kDipStepCap = 0.1f;        // seconds of dip per frame at most
 constexpr float kAimDip = 0.1f;
 constexpr float kHipDip = 0.3f;
 
-eng::Vec2 lerp(const eng::Vec2& from, const eng::Vec2& to, float t) { return from + (to - from) * t; }
+eng::Vec2 lerp(const eng::Vec2& from, const eng::Vec2& to, float t) {
+    return from + (to - from) * t;
+}
 
 }  // namespace
 
@@ -80,7 +83,10 @@ float CameraControl::ClampAngle(float angle, float min, float max) {
 
 void CameraControl::start() {
     myTransform = &transform();
-    if (!mainCameraTransform) mainCameraTransform = &transform();
+    if (!mainCameraTransform) {
+        eng::Camera* main = eng::Camera::main();
+        mainCameraTransform = main ? &main->transform() : &transform();
+    }
     offsetAmt = offset;
     currentDistance = 0;
     zoomDistance = 0;
@@ -89,7 +95,8 @@ void CameraControl::start() {
 
 bool CameraControl::resolveRig() {
     auto missing = [this](const char* what) {
-        eng::Log::error("CameraControl on '" + gameObject().path() + "': no " + what + "; the camera stays put");
+        eng::Log::error("CameraControl on '" + gameObject().path() + "': no " + what +
+                        "; the camera stays put");
         return false;
     };
     if (!playerObj) playerObj = eng::SceneObject::findWithTag("Player");
@@ -288,7 +295,8 @@ void CameraControl::returnToFirstPerson(const Clock& c) {
     const float rate = clamp01(kOffsetRate * c.smoothedFrameTime);
     offsetAmt = lerp(offsetAmt, {0, fpZoomHeadHeight}, rate);
     zoomDistance = tpModeSwitchZoomDist;
-    currentDistance = eng::math::smoothDamp(currentDistance, 0, distanceVelocity, kSwitchBackSmoothing, c.frameTime);
+    currentDistance =
+        eng::math::smoothDamp(currentDistance, 0, distanceVelocity, kSwitchBackSmoothing, c.frameTime);
     if (smoothedDistance >= tpModeSwitchZoomDist + kSwitchCompleteMargin) return;
 
     currentDistance = smoothedDistance = targetDistance = zoomDistance = 0;
@@ -331,8 +339,8 @@ void CameraControl::zoom(const Clock& c) {
 }
 
 void CameraControl::placeThirdPersonView(const Clock& c) {
-    const eng::Vec3 placement = camPos + direction * (currentDistance + smoothedDistance) +
-                                playerObjTransform->up() * offsetAmt.y;
+    const eng::Vec3 placement =
+        camPos + direction * (currentDistance + smoothedDistance) + playerObjTransform->up() * offsetAmt.y;
     eng::Transform& view = viewObject();
     eng::Transform& camera = transform();
     if (viewFollowsAim(c)) {
@@ -488,11 +496,17 @@ void CameraControl::dipOnLanding(const Clock& c) {
 
 // ---- Helpers ------------------------------------------------------------------------
 
-eng::Transform& CameraControl::viewObject() const { return *transform().parent(); }
+eng::Transform& CameraControl::viewObject() const {
+    return *transform().parent();
+}
 
-bool CameraControl::aiming() const { return player_->zoomed; }
+bool CameraControl::aiming() const {
+    return player_->zoomed;
+}
 
-bool CameraControl::moveInput() const { return input_->moveX != 0 || input_->moveY != 0; }
+bool CameraControl::moveInput() const {
+    return input_->moveX != 0 || input_->moveY != 0;
+}
 
 void CameraControl::reflect(eng::Reflection<CameraControl>& r) {
     r.field("playerObj", &CameraControl::playerObj)

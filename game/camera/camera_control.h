@@ -47,7 +47,7 @@ public:
     eng::Ref<eng::SceneObject> playerObj;
     // The weapon holder; taken from the player's FirstPersonPlayer at start.
     eng::Ref<eng::SceneObject> weaponObj;
-    // The main camera; this object when the scene leaves it unset.
+    // The main camera; the scene's main camera at start when the scene leaves it unset.
     eng::Ref<eng::Transform> mainCameraTransform;
     // The player's visible body in third person, when the scene has one.
     eng::Ref<BodyModel> bodyModel;
@@ -61,16 +61,16 @@ public:
     eng::Vec2 offset{0, 0};         // third-person shoulder offset: x sideways, y height, metres
     float minZoom = 1.45f;          // third-person distance limits, metres
     float maxZoom = 10;
-    float verticalMin = -25;        // third-person pitch limits
+    float verticalMin = -25;  // third-person pitch limits
     float verticalMax = 85;
-    float sphereSizeTpCol = 0.3f;   // radius of the wall-test sphere, metres
-    float rayTestPadding = -0.5f;   // added to the distance of a wall hit, metres
-    float fpZoomHeadHeight = 1.27f; // height offset reached while returning to first person
+    float sphereSizeTpCol = 0.3f;        // radius of the wall-test sphere, metres
+    float rayTestPadding = -0.5f;        // added to the distance of a wall hit, metres
+    float fpZoomHeadHeight = 1.27f;      // height offset reached while returning to first person
     float tpModeSwitchZoomDist = 0.65f;  // distance at which the return to first person completes
-    bool viewUnderwater = false;    // roll settings for swimming
+    bool viewUnderwater = false;         // roll settings for swimming
     eng::LayerMask clipMask = eng::kDefaultRaycastLayers;  // layers that block the third-person camera
-    float landTime = 0.35f;         // duration of the landing dip, seconds
-    float landAmt = 1;              // rate of the landing dip
+    float landTime = 0.35f;                                // duration of the landing dip, seconds
+    float landAmt = 1;                                     // rate of the landing dip
     // Scaled time of the player's last teleport; the player's own record of it is taken in
     // every frame, and a scene may set a later one.
     float movingTime = 0;

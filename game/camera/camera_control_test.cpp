@@ -19,10 +19,16 @@ TEST(CameraControlClampAngle, WrapsByTheSignedRemainderThenLimits) {
         float angle, min, max, expected;
     };
     const Case cases[] = {
-        {-370, -360, 360, -10}, {725, -25, 85, 5},    {360, -360, 360, 0},  {-360, -360, 360, 0},
+        {-370, -360, 360, -10},
+        {725, -25, 85, 5},
+        {360, -360, 360, 0},
+        {-360, -360, 360, 0},
         {720.5f, -360, 360, 0.5f},
         // The remainder keeps the sign: 350 is not read as -10, nor -725 as 355.
-        {350, -25, 85, 85},     {-725, -25, 85, -5},  {-30, -25, 85, -25},  {100, -25, 85, 85},
+        {350, -25, 85, 85},
+        {-725, -25, 85, -5},
+        {-30, -25, 85, -25},
+        {100, -25, 85, 85},
         {85, -25, 85, 85},
     };
     for (const Case& c : cases) {
@@ -279,7 +285,8 @@ TEST_F(CameraControlTest, TiltAndRollReturnAtSpeed32InTheFirstSecondAfterALoad) 
 TEST_F(CameraControlTest, TheCamerasOwnAnimationTiltsItUntilItsStateHasPlayed) {
     eng::AnimatorController kick("CameraKick");
     kick.addState("Kick", 0.5f, false);
-    camera.addComponent<eng::Animator>().controller = &eng::AnimatorControllerLibrary::current().add(std::move(kick));
+    camera.addComponent<eng::Animator>().controller =
+        &eng::AnimatorControllerLibrary::current().add(std::move(kick));
     auto pitch = [&] { return eng::math::deltaAngle(0, camera.transform().localEulerAngles().x); };
     engine.runFor(1.5);  // the state plays out once on its own; then it is played with angles to add
     camera.getComponent<eng::Animator>()->play("Kick");

@@ -34,7 +34,7 @@ struct CameraTestRig {
         walker.mainObj = &root;
         walker.midPos = 1.6f;
         for (eng::Component* c : std::initializer_list<eng::Component*>{&fpp, &walker, &sights, &input, &look,
-                                                                         &viewAnimation, &arsenal, &sway}) {
+                                                                        &viewAnimation, &arsenal, &sway}) {
             c->setEnabled(false);
         }
         cam.offset = {0, 0.5f};
