@@ -111,6 +111,10 @@ public:
     void MakeSingleton();
     bool isInstance() const { return Instance.get() == this; }
 
+    // A record claims the instance as it wakes; the mission controller claims it at its
+    // creation in the same way.
+    void awake() override { MakeSingleton(); }
+
     static void reflect(eng::Reflection<GameModels>& r);
 };
 
