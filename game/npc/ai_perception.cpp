@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/nav/nav.h"
 #include "game/npc/ai.h"
+#include "game/npc/crowd_settings.h"
 #include "game/player/player_arsenal.h"
 #include "game/player/player_walker.h"
 #include "game/player/weapon_handler.h"
@@ -25,19 +26,6 @@ constexpr float kAttackedRangeFactor = 6;   // sight range factor just after bei
 constexpr float kMinDirectionLength = 0.00001f;
 
 float nowF() { return static_cast<float>(eng::Time::time()); }
-
-// Crowd settings by distance to the player: close soldiers steer round each other with
-// care; far ones, whom nobody watches, only keep apart.
-struct CrowdBand {
-    float withinMetres;
-    eng::NavAvoidance avoidance;
-    float neighbourRadii;  // neighbour range in agent radii
-};
-constexpr CrowdBand kCrowdBands[] = {
-    {15, eng::NavAvoidance::Medium, 12},
-    {35, eng::NavAvoidance::Low, 6},
-    {std::numeric_limits<float>::infinity(), eng::NavAvoidance::None, 3},
-};
 
 }  // namespace
 
@@ -72,14 +60,7 @@ void AI::ignorePlayerCapsule() {
 
 void AI::chooseCrowdSettings() {
     if (!agent || !resolvePlayer()) return;
-    const float d = glm::distance(transform().position(), playerTransform->position());
-    for (const CrowdBand& band : kCrowdBands) {
-        if (d < band.withinMetres) {
-            agent->obstacleAvoidance = band.avoidance;
-            agent->neighbourRange = band.neighbourRadii * agent->radius;
-            return;
-        }
-    }
+    game::chooseCrowdSettings(*agent, glm::distance(transform().position(), playerTransform->position()));
 }
 
 // A civilian carries no weapon and looks for nobody.
