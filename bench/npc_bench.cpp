@@ -67,10 +67,10 @@ void buildLevel(NavBuildInput& nav) {
 }
 
 void shutRoom(NavBuildInput& nav) {
-    for (const auto& [at, size] : {std::pair{Vec3(0, 1.5f, 2.5f), Vec3(5, 3, 0.4f)},
-                                   std::pair{Vec3(0, 1.5f, -2.5f), Vec3(5, 3, 0.4f)},
-                                   std::pair{Vec3(2.5f, 1.5f, 0), Vec3(0.4f, 3, 5)},
-                                   std::pair{Vec3(-2.5f, 1.5f, 0), Vec3(0.4f, 3, 5)}}) {
+    for (const auto& [at, size] :
+         {std::pair{Vec3(0, 1.5f, 2.5f), Vec3(5, 3, 0.4f)}, std::pair{Vec3(0, 1.5f, -2.5f), Vec3(5, 3, 0.4f)},
+          std::pair{Vec3(2.5f, 1.5f, 0), Vec3(0.4f, 3, 5)},
+          std::pair{Vec3(-2.5f, 1.5f, 0), Vec3(0.4f, 3, 5)}}) {
         SceneObject& o = SceneObject::create("RoomWall");
         o.transform().setPosition(at);
         addBoxCollider(o, {.size = size});
@@ -204,8 +204,8 @@ private:
 };
 
 void perSoldier(benchmark::State& state) {
-    state.counters["per_soldier"] =
-        benchmark::Counter(kSoldiers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_soldier"] = benchmark::Counter(
+        kSoldiers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_SoldiersFrame(benchmark::State& state) {
@@ -315,7 +315,8 @@ public:
                 NavMeshAgent& a = o.addComponent<NavMeshAgent>();
                 a.speed = 5;
                 a.acceleration = 60;
-                if (byDistance) game::chooseCrowdSettings(a, glm::distance(o.transform().position(), kPlayerEnd));
+                if (byDistance)
+                    game::chooseCrowdSettings(a, glm::distance(o.transform().position(), kPlayerEnd));
                 agents_.push_back({&a, base + Vec3(3.5f, 0, 0), base + Vec3(3.5f, 0, 12), false});
                 a.setDestination(agents_.back().b);
             }

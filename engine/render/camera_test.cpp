@@ -22,10 +22,10 @@ TEST(CameraTest, ScreenPointsBecomeRaysThroughTheView) {
         Vec2 pixels;
         Vec3 direction;  // before normalising, in world space
     } cases[] = {
-        {{100, 50}, {1, 0, 0}},                        // the centre looks straight ahead
-        {{100, 100}, {1, tanHalf, 0}},                 // the top edge: up by the half angle
-        {{200, 50}, {1, 0, -2 * tanHalf}},             // the right edge: the view's right is −z
-        {{0, 0}, {1, -tanHalf, 2 * tanHalf}},          // bottom left
+        {{100, 50}, {1, 0, 0}},                // the centre looks straight ahead
+        {{100, 100}, {1, tanHalf, 0}},         // the top edge: up by the half angle
+        {{200, 50}, {1, 0, -2 * tanHalf}},     // the right edge: the view's right is −z
+        {{0, 0}, {1, -tanHalf, 2 * tanHalf}},  // bottom left
     };
     for (const Case& c : cases) {
         const Ray ray = camera.screenPointToRay(c.pixels, screen);

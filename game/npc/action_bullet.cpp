@@ -26,7 +26,9 @@ bool isFlesh(const eng::SceneObject& object) {
     return object.compareTag("Flesh") || object.compareTag(CharacterDamage::kEnemyTag);
 }
 
-bool within(const eng::Transform& t, const eng::Transform& root) { return &t == &root || t.isChildOf(root); }
+bool within(const eng::Transform& t, const eng::Transform& root) {
+    return &t == &root || t.isChildOf(root);
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ Action_Bullet* Action_Bullet::sceneCarrier() {
     return mission->Bullet->getComponentInChildren<Action_Bullet>(true);
 }
 
-void Action_Bullet::awake() { Instance = this; }
+void Action_Bullet::awake() {
+    Instance = this;
+}
 
 void Action_Bullet::onDestroy() {
     if (flying_) releaseTime();
@@ -75,7 +79,9 @@ bool Action_Bullet::Fire(CharacterDamage& victim) {
     return true;
 }
 
-eng::Vec3 Action_Bullet::aimPoint() const { return target->transform().position(); }
+eng::Vec3 Action_Bullet::aimPoint() const {
+    return target->transform().position();
+}
 
 bool Action_Bullet::ignored(const eng::RaycastHit& hit) const {
     const eng::Transform* struck = hit.transform();
@@ -113,7 +119,8 @@ void Action_Bullet::update() {
     }
     if (bulletObj) {
         eng::Transform& model = bulletObj->transform();
-        model.setLocalRotation(model.localRotation() * eng::math::angleAxis(kSpinDegreesPerFrame, eng::math::kForward));
+        model.setLocalRotation(model.localRotation() *
+                               eng::math::angleAxis(kSpinDegreesPerFrame, eng::math::kForward));
     }
     if (next == to) arrive(enemyToBeParent.get());
 }
@@ -138,7 +145,8 @@ void Action_Bullet::arrive(eng::SceneObject* struck) {
 
 void Action_Bullet::land() {
     if (transform().childCount() > 0) {
-        if (auto* animator = transform().child(0).gameObject().getComponent<eng::Animator>()) animator->setEnabled(true);
+        if (auto* animator = transform().child(0).gameObject().getComponent<eng::Animator>())
+            animator->setEnabled(true);
     }
     startRoutine(removeWhenSpent());
 }

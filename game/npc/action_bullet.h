@@ -29,11 +29,11 @@ public:
     // The projectile created last.
     static inline eng::Ref<Action_Bullet> Instance;
 
-    float bulletSpeed = 1;                      // metres per real second
-    eng::Ref<eng::SceneObject> target;          // the mark it flies to; made at the shot when unset
-    eng::Ref<eng::SceneObject> enemyToBeParent; // what the mark is fixed to: the part the hit struck
-    eng::Ref<eng::SceneObject> bulletObj;       // the spinning model
-    float spentSeconds = 2;                     // real seconds a spent bullet stays
+    float bulletSpeed = 1;                       // metres per real second
+    eng::Ref<eng::SceneObject> target;           // the mark it flies to; made at the shot when unset
+    eng::Ref<eng::SceneObject> enemyToBeParent;  // what the mark is fixed to: the part the hit struck
+    eng::Ref<eng::SceneObject> bulletObj;        // the spinning model
+    float spentSeconds = 2;                      // real seconds a spent bullet stays
 
     // Sends the bullet at `victim`. False, with nothing slowed or moved, when there is no
     // weapon in the player's hands or it has no muzzle.

@@ -21,7 +21,8 @@ protected:
     }
     AI& lastEnemy(float distance = 15) {
         level(1);
-        return soldier({.position = {0, 0, distance}, .yawDegrees = 180,
+        return soldier({.position = {0, 0, distance},
+                        .yawDegrees = 180,
                         .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
     }
     void playerKills(AI& ai) {

@@ -37,7 +37,9 @@ constexpr float kCommandTurnSpeed = 10;
 constexpr float kCommandTurnSeconds = 2;
 constexpr const char* kEnemyTag = "Flesh/BadNPC";
 
-float nowF() { return static_cast<float>(eng::Time::time()); }
+float nowF() {
+    return static_cast<float>(eng::Time::time());
+}
 
 bool running(eng::RoutineHandle handle) {
     return handle && eng::Engine::current().routines().isRunning(handle);
@@ -98,8 +100,10 @@ bool AI::drawSpawnChance() {
     spawnChanceDrawn_ = true;
     if (eng::Random::value() <= randomSpawnChance) return true;
     if (gameObject().compareTag(kEnemyTag)) {
-        if (LevelModel* level = LevelModel::instance.get()) level->totalEmenies -= 1;
-        else owesEnemyTotal_ = true;
+        if (LevelModel* level = LevelModel::instance.get())
+            level->totalEmenies -= 1;
+        else
+            owesEnemyTotal_ = true;
     }
     eng::destroy(&gameObject());
     return false;
@@ -117,7 +121,8 @@ void AI::findOwnParts() {
     NPCAttackComponent = getComponent<AgentWeapon>();
     CharacterDamageComponent = getComponent<CharacterDamage>();
     colliders.clear();
-    for (eng::Collider* c : gameObject().getComponentsInChildren<eng::Collider>(true)) colliders.emplace_back(c);
+    for (eng::Collider* c : gameObject().getComponentsInChildren<eng::Collider>(true))
+        colliders.emplace_back(c);
 }
 
 // A stop leaves whatever a routine was in the middle of: a shot not finished, a turn.
@@ -190,7 +195,9 @@ float AI::playerCapsuleHeight() {
     return w && w->capsule ? w->capsule->height : 0.0f;
 }
 
-bool AI::targetIsLeanPoint() { return target && target.get() == leanPoint(); }
+bool AI::targetIsLeanPoint() {
+    return target && target.get() == leanPoint();
+}
 
 void AI::targetThePlayer() {
     target = resolvePlayer();
@@ -204,14 +211,18 @@ void AI::targetAnAgent(RegisteredAgent& other) {
     targetEyeHeight = other.agentEyeHeight();
 }
 
-AI* AI::targetAI() const { return dynamic_cast<AI*>(TargetAIComponent.get()); }
+AI* AI::targetAI() const {
+    return dynamic_cast<AI*>(TargetAIComponent.get());
+}
 
 eng::Vec3 AI::aimPointOfTarget() const {
     if (!target) return lastVisibleTargetPosition;
     return target->position() + target->up() * targetEyeHeight;
 }
 
-bool AI::agentLostAgentTarget() const { return TargetAIComponent && !targetVisible && !heardTarget; }
+bool AI::agentLostAgentTarget() const {
+    return TargetAIComponent && !targetVisible && !heardTarget;
+}
 
 bool AI::agentAlive() const {
     if (!isActiveAndEnabled()) return false;
@@ -225,8 +236,8 @@ eng::Routine AI::SpawnNPC() {
     agent = getComponent<eng::NavMeshAgent>();
     if (agent) {
         eng::NavHit onMesh;
-        if (eng::Engine::current().system<eng::NavWorld>().samplePosition(transform().position(), kSnapHalfExtents,
-                                                                          agent->areaMask, onMesh)) {
+        if (eng::Engine::current().system<eng::NavWorld>().samplePosition(
+                transform().position(), kSnapHalfExtents, agent->areaMask, onMesh)) {
             transform().setPosition(onMesh.position);
         }
         // Enabling again puts the agent on the mesh where it now stands.
@@ -302,7 +313,9 @@ void AI::StartRotateTowards(const eng::Vec3& position, float rotationSpeed, floa
     turn_ = startRoutine(RotateTowards(position, rotationSpeed, turnTimer, attacking));
 }
 
-bool AI::jokeSilent() const { return !jokeFx || jokePlaying + jokeFx->lengthSeconds < nowF(); }
+bool AI::jokeSilent() const {
+    return !jokeFx || jokePlaying + jokeFx->lengthSeconds < nowF();
+}
 
 void AI::CommandNPC() {
     if (factionNum != 1 || !followOnUse) return;

@@ -55,7 +55,8 @@ public:
     static constexpr const char* kAnimStateParameter = "AnimState";
     static constexpr const char* kAttackTrigger = "Attack";
     static constexpr const char* kNoNavMeshMessage =
-        "<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or reposition NPC closer to "
+        "<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or reposition NPC "
+        "closer to "
         "navmesh.";
     // Layers 0, 10, 11, 13 and 20: scenery, agents, the player, body parts, cover.
     static constexpr eng::LayerMask kSearchMask = 1059841;
@@ -283,7 +284,7 @@ private:
     eng::RoutineHandle idle_;  // the watch or the patrol
     eng::RoutineHandle hunt_;  // a hunting agent's attack
     bool spawnChanceDrawn_ = false;
-    bool halted_ = false;  // Halt stopped its behaviour: enabling starts it again
+    bool halted_ = false;          // Halt stopped its behaviour: enabling starts it again
     bool owesEnemyTotal_ = false;  // removed by its spawn chance before the level record existed
     eng::Ref<eng::Transform> leanPoint_;
 };

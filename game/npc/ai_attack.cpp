@@ -17,13 +17,15 @@ namespace {
 
 constexpr double kLevelSettleSeconds = 1;  // passes this soon after a level load wait first
 constexpr float kAlertSeconds = 6;
-constexpr float kFightingSeconds = 2;      // a shot keeps the agent "in a fight" this long
+constexpr float kFightingSeconds = 2;  // a shot keeps the agent "in a fight" this long
 constexpr float kTurnSpeed = 20;
 constexpr float kTurnSeconds = 2;
 constexpr float kShotSpreadSeconds = 0.75f;
 constexpr float kFacingEpsilon = 1e-15f;
 
-float nowF() { return static_cast<float>(eng::Time::time()); }
+float nowF() {
+    return static_cast<float>(eng::Time::time());
+}
 
 const eng::AudioClip* pick(const std::vector<const eng::AudioClip*>& clips) {
     return clips[static_cast<std::size_t>(eng::Random::range(0, static_cast<int>(clips.size())))];
@@ -115,8 +117,8 @@ eng::Routine AI::AttackTarget() {
 // The alert once per engagement, before any taunt; then taunts now and again.
 void AI::tauntOrAlert() {
     const float t = nowF();
-    if (t > lastTauntTime + tauntDelay && eng::Random::value() < tauntChance && (alertTaunt || alertSnds.empty()) &&
-        !tauntSnds.empty()) {
+    if (t > lastTauntTime + tauntDelay && eng::Random::value() < tauntChance &&
+        (alertTaunt || alertSnds.empty()) && !tauntSnds.empty()) {
         if (vocalFx) vocalFx->volume = tauntVol;
         playVoice(pick(tauntSnds));
         lastTauntTime = t;
@@ -153,7 +155,8 @@ eng::Routine AI::Shoot() {
     if (NPCAttackComponent) NPCAttackComponent->Fire();
     if (cancelAttackTaunt && vocalFx) vocalFx->stop();
     attackTime = nowF() + kFightingSeconds;
-    co_await eng::seconds(delayShootTime + eng::Random::range(shotDuration, shotDuration + kShotSpreadSeconds));
+    co_await eng::seconds(delayShootTime +
+                          eng::Random::range(shotDuration, shotDuration + kShotSpreadSeconds));
     attackFinished = true;
     setAnimState(kAnimIdle);
 }

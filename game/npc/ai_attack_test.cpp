@@ -45,7 +45,8 @@ TEST_F(AttackTest, WithinFifteenMetresItStandsAndTurnsAndFiresOnlyOnceFacedAndCl
             [&] {
                 if (ai->NPCAttackComponent->lastFireTime > 0 && firedAt < 0) {
                     firedAt = glm::distance(ai->transform().position(), player.transform().position());
-                    EXPECT_GT(glm::dot(ai->transform().forward(), eng::Vec3(0, 0, 1)), std::cos(glm::radians(3.0f)))
+                    EXPECT_GT(glm::dot(ai->transform().forward(), eng::Vec3(0, 0, 1)),
+                              std::cos(glm::radians(3.0f)))
                         << c.distance << ": it fires only once faced";
                 }
                 return false;
@@ -94,11 +95,10 @@ TEST_F(AttackTest, AHiddenTargetIsSearchedForUntilSixSecondsAfterItWasLastSeen) 
     ASSERT_GT(firstShotTime(*ai, 5), 0);
     // The player steps into a closed room far across the floor: unseen and unreachable.
     const eng::Vec3 room{20, 0, 20};
-    for (const auto& [name, at, size] :
-         {std::tuple{"N", eng::Vec3(20, 1.5f, 22), eng::Vec3(5, 3, 0.5f)},
-          std::tuple{"S", eng::Vec3(20, 1.5f, 18), eng::Vec3(5, 3, 0.5f)},
-          std::tuple{"E", eng::Vec3(22, 1.5f, 20), eng::Vec3(0.5f, 3, 5)},
-          std::tuple{"W", eng::Vec3(18, 1.5f, 20), eng::Vec3(0.5f, 3, 5)}}) {
+    for (const auto& [name, at, size] : {std::tuple{"N", eng::Vec3(20, 1.5f, 22), eng::Vec3(5, 3, 0.5f)},
+                                         std::tuple{"S", eng::Vec3(20, 1.5f, 18), eng::Vec3(5, 3, 0.5f)},
+                                         std::tuple{"E", eng::Vec3(22, 1.5f, 20), eng::Vec3(0.5f, 3, 5)},
+                                         std::tuple{"W", eng::Vec3(18, 1.5f, 20), eng::Vec3(0.5f, 3, 5)}}) {
         wall(name, at, size);
     }
     bake();

@@ -17,7 +17,9 @@ constexpr double kPassSeconds = 0.3;
 constexpr float kFollowWalkAfterSeconds = 2;  // a follower keeps running this long
 constexpr float kYawDegreesPerSecond = 180;
 
-float nowF() { return static_cast<float>(eng::Time::time()); }
+float nowF() {
+    return static_cast<float>(eng::Time::time());
+}
 
 }  // namespace
 

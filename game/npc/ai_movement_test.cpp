@@ -87,7 +87,8 @@ TEST_F(MovementTest, PatrolsEndWhereTheirOrdersSay) {
 
 TEST_F(MovementTest, ACountBackwardsThatLeavesTheListStartsFromTheFirstEntry) {
     WaypointGroup& g = route(3);
-    AI& ai = soldier({.position = {-9, 0, 2}, .configure = [&](AI& a, CharacterDamage&) { a.waypointGroup = &g; }});
+    AI& ai = soldier(
+        {.position = {-9, 0, 2}, .configure = [&](AI& a, CharacterDamage&) { a.waypointGroup = &g; }});
     runSeconds(0.5);
     // Heading back toward a stop that is no longer in the list, and reaching it.
     ai.countBackwards = true;
@@ -106,7 +107,8 @@ TEST_F(MovementTest, ASpawnedAgentThatRunsItsPatrolWalksFromItsFirstArrival) {
                       }});
     engine.frame();
     ai.startRoutine(ai.SpawnNPC());
-    ASSERT_TRUE(runUntil([&] { return ai.agent->speed == ai.runSpeed; }, 2)) << "it runs to its first waypoint";
+    ASSERT_TRUE(runUntil([&] { return ai.agent->speed == ai.runSpeed; }, 2))
+        << "it runs to its first waypoint";
     ASSERT_TRUE(runUntil([&] { return g.indexOf(ai.curWayPoint.get()) == 1; }, 10));
     EXPECT_TRUE(ai.walkOnPatrol);
     EXPECT_TRUE(runUntil([&] { return ai.agent->speed == ai.walkSpeed; }, 1));
@@ -114,8 +116,10 @@ TEST_F(MovementTest, ASpawnedAgentThatRunsItsPatrolWalksFromItsFirstArrival) {
 
 TEST_F(MovementTest, AFollowerStandsNearWalksBetweenAndRunsFar) {
     Player player = makePlayer({0, 0, 0});
-    AI& ai = soldier({.position = {0, 0, -2}, .tag = "Flesh", .faction = 1,
-                      .configure = [](AI& a, CharacterDamage&) { a.followPlayer = true; }});
+    AI& ai = soldier(
+        {.position = {0, 0, -2}, .tag = "Flesh", .faction = 1, .configure = [](AI& a, CharacterDamage&) {
+             a.followPlayer = true;
+         }});
     runSeconds(1.5);
     EXPECT_EQ(ai.speedAmt, 0) << "within 2.5 m it stands";
     // Beyond twice that distance it runs...
@@ -155,10 +159,12 @@ TEST_F(MovementTest, ForSixSecondsAfterAHitTheAgentSeesSixTimesAsFar) {
 
 TEST_F(MovementTest, AnOrderedMoveRunsThereAndStandsWatch) {
     WaypointGroup& g = route(3);
-    AI& ai = soldier({.position = {-9, 0, 2}, .configure = [&](AI& a, CharacterDamage&) { a.waypointGroup = &g; }});
+    AI& ai = soldier(
+        {.position = {-9, 0, 2}, .configure = [&](AI& a, CharacterDamage&) { a.waypointGroup = &g; }});
     runSeconds(1);
     ai.GoToPosition({5, 0, 12}, true);
-    ASSERT_TRUE(runUntil([&] { return glm::distance(ai.transform().position(), eng::Vec3(5, 0, 12)) < 2.6f; }, 10));
+    ASSERT_TRUE(
+        runUntil([&] { return glm::distance(ai.transform().position(), eng::Vec3(5, 0, 12)) < 2.6f; }, 10));
     runSeconds(1);
     // Standing watch at the ordered place, not back on the patrol.
     EXPECT_LT(glm::distance(ai.transform().position(), eng::Vec3(5, 0, 12)), 2.6f);
@@ -166,7 +172,8 @@ TEST_F(MovementTest, AnOrderedMoveRunsThereAndStandsWatch) {
 }
 
 TEST_F(MovementTest, ATurnFacesAPointOnAWorldAxisAndEndsAtOnceForOneStraightAbove) {
-    AI& ai = soldier({.position = {0, 0, 10}, .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
+    AI& ai =
+        soldier({.position = {0, 0, 10}, .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
     runSeconds(0.2);
     ai.StartRotateTowards({0, 0, 0}, 20, 2, false);  // straight behind it, along the z axis
     runSeconds(1);

@@ -14,18 +14,20 @@ namespace game {
 
 namespace {
 
-constexpr float kSpawnBlindSeconds = 1;     // a fresh agent perceives nothing for this long
-constexpr float kAlertSeconds = 6;          // an alert lasts this long after a sighting or a sound
-constexpr float kDropDeafSeconds = 2.5f;    // a landing player cannot be heard for this long
-constexpr float kShotHeardSeconds = 2;      // a shot is heard this long after it was fired
-constexpr float kChestShare = 0.25f;        // the aim point's height as a share of the capsule
-constexpr float kLeanNearMetres = 2;        // nearer than this the agent looks at the body
+constexpr float kSpawnBlindSeconds = 1;   // a fresh agent perceives nothing for this long
+constexpr float kAlertSeconds = 6;        // an alert lasts this long after a sighting or a sound
+constexpr float kDropDeafSeconds = 2.5f;  // a landing player cannot be heard for this long
+constexpr float kShotHeardSeconds = 2;    // a shot is heard this long after it was fired
+constexpr float kChestShare = 0.25f;      // the aim point's height as a share of the capsule
+constexpr float kLeanNearMetres = 2;      // nearer than this the agent looks at the body
 constexpr float kLeanAmountThreshold = 0.1f;
-constexpr float kBehindDot = -0.45f;        // cosine beyond which the player is behind
-constexpr float kAttackedRangeFactor = 6;   // sight range factor just after being hit
+constexpr float kBehindDot = -0.45f;       // cosine beyond which the player is behind
+constexpr float kAttackedRangeFactor = 6;  // sight range factor just after being hit
 constexpr float kMinDirectionLength = 0.00001f;
 
-float nowF() { return static_cast<float>(eng::Time::time()); }
+float nowF() {
+    return static_cast<float>(eng::Time::time());
+}
 
 }  // namespace
 
@@ -66,8 +68,8 @@ void AI::chooseCrowdSettings() {
 // A civilian carries no weapon and looks for nobody.
 void AI::askForClosestTarget() {
     if (!NPCAttackComponent) return;
-    const ClosestTarget found = NPCRegistryComponent->FindClosestTarget(gameObject(), *this, transform().position(),
-                                                                        attackRangeAmt, factionNum);
+    const ClosestTarget found = NPCRegistryComponent->FindClosestTarget(
+        gameObject(), *this, transform().position(), attackRangeAmt, factionNum);
     if (found.kind == ClosestTarget::Kind::Player) {
         targetThePlayer();
     } else if (found.kind == ClosestTarget::Kind::Agent && found.agent) {
@@ -128,7 +130,8 @@ void AI::CanSeeTarget() {
     }
 
     // Triggers are volumes of air (pickups, doors, the lean point): they never hide anyone.
-    eng::Physics::raycastAll(eye, targetDirection, hits, targetDistance, searchMask, eng::QueryTriggers::Ignore);
+    eng::Physics::raycastAll(eye, targetDirection, hits, targetDistance, searchMask,
+                             eng::QueryTriggers::Ignore);
     sightBlocked = false;
 
     const bool playerSprinting = w && w->sprintActive;
@@ -197,7 +200,8 @@ void AI::followLean(float playerDistance) {
         target = leanT;
         targetEyeHeight = 0;
     }
-    if ((playerDistance < kLeanNearMetres || lean < kLeanAmountThreshold) && targetIsLeanPoint()) targetThePlayer();
+    if ((playerDistance < kLeanNearMetres || lean < kLeanAmountThreshold) && targetIsLeanPoint())
+        targetThePlayer();
 }
 
 void AI::blockedView() {

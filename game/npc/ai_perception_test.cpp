@@ -98,7 +98,7 @@ TEST_F(PerceptionTest, ALeaningPlayerIsWatchedByTheHeadOnlyByAnAlertedAgentBeyon
     runSeconds(1.5);
     struct Case {
         const char* what;
-        float distance;    // from the agent's eyes to the player's chest, metres
+        float distance;  // from the agent's eyes to the player's chest, metres
         float lean;
         bool alerted;
         bool atLeanPoint;  // what it targets afterwards
@@ -214,10 +214,14 @@ TEST_F(PerceptionTest, AnUnseenAgentTargetGivesWayToThePlayer) {
     wall("Wall", {8, 1.5f, 0}, {0.5f, 3, 6});
     bake();
     Player player = makePlayer({0, 0, 12});
-    soldier({.name = "Friendly", .position = {12, 0, 0}, .tag = "Flesh", .faction = 1,
+    soldier({.name = "Friendly",
+             .position = {12, 0, 0},
+             .tag = "Flesh",
+             .faction = 1,
              .configure = [](AI& ai, CharacterDamage&) { ai.standWatch = true; }});
-    AI& enemy = soldier({.name = "Enemy", .position = {0, 0, 0},
-                         .configure = [](AI& ai, CharacterDamage&) { ai.standWatch = true; }});
+    AI& enemy = soldier({.name = "Enemy", .position = {0, 0, 0}, .configure = [](AI& ai, CharacterDamage&) {
+                             ai.standWatch = true;
+                         }});
     runSeconds(1.5);
     // Its nearest hostile is the friendly behind the wall.
     enemy.TargetAIComponent = enemy.NPCRegistryComponent->Npcs[0];

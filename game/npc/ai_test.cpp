@@ -15,7 +15,9 @@ protected:
         floor();
         bake();
     }
-    static int sourcesOn(const eng::SceneObject& o) { return static_cast<int>(o.getComponents<eng::AudioSource>().size()); }
+    static int sourcesOn(const eng::SceneObject& o) {
+        return static_cast<int>(o.getComponents<eng::AudioSource>().size());
+    }
     static std::size_t routines() { return eng::Engine::current().routines().runningCount(); }
     // A soldier whose model is a child, so it runs the yaw routine as well.
     AI& modelled(SoldierDef def) {
@@ -81,10 +83,11 @@ TEST_F(AgentTest, TheSpawnChanceRemovesAnEnemyAndItsPlaceInTheLevelBeforeAnyFirs
     } cases[] = {
         {CharacterDamage::kEnemyTag, 1, true, 3},  // a draw of exactly 1 is not above 1
         {CharacterDamage::kEnemyTag, 0, false, 2},
-        {"Flesh", 0, false, 2},                   // a civilian is no enemy of the level
+        {"Flesh", 0, false, 2},  // a civilian is no enemy of the level
     };
     for (const Case& c : cases) {
-        AI& ai = soldier({.tag = c.tag, .configure = [&](AI& a, CharacterDamage&) { a.randomSpawnChance = c.chance; }});
+        AI& ai = soldier(
+            {.tag = c.tag, .configure = [&](AI& a, CharacterDamage&) { a.randomSpawnChance = c.chance; }});
         EXPECT_EQ(record.totalEmenies, c.total) << c.tag << " " << c.chance;
         eng::Ref<AI> kept = &ai;
         engine.frame();

@@ -47,8 +47,8 @@ void ExplodeBarrel::Explode() {
     for (eng::Transform* child : transform().children()) {
         eng::Rigidbody* piece = child->gameObject().getComponent<eng::Rigidbody>();
         if (!piece) continue;
-        piece->addExplosionForce(explosionForce, centre, explosionRadius, eng::Random::range(upForceMin, upForceMax),
-                                 eng::ForceMode::Impulse);
+        piece->addExplosionForce(explosionForce, centre, explosionRadius,
+                                 eng::Random::range(upForceMin, upForceMax), eng::ForceMode::Impulse);
     }
 }
 
@@ -84,7 +84,9 @@ void Breakable::reflect(eng::Reflection<Breakable>& r) {
 }
 
 // Every weapon's hit is damage (the player's shots are rays, not bodies), and so is a blast.
-void DestroyOnHit::TakeDamage(const DamageInfo& /*hit*/) { Break(); }
+void DestroyOnHit::TakeDamage(const DamageInfo& /*hit*/) {
+    Break();
+}
 
 void DestroyOnHit::onCollisionEnter(const eng::Collision& collision) {
     if (collision.rigidbody && !collision.rigidbody->isKinematic) Break();

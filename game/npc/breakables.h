@@ -21,7 +21,7 @@ public:
     float upForceMin = 0;       // metres the blast centre is lowered, drawn per piece
     float upForceMax = 0.5f;
     bool autoDestroy = true;
-    float lifeTime = 5;         // seconds the broken version stays
+    float lifeTime = 5;  // seconds the broken version stays
 
     void copyBlastTo(BlastSettings& other) const;
     static void reflect(eng::Reflection<BlastSettings>& r);

@@ -31,27 +31,30 @@ namespace game {
 
 namespace {
 
-constexpr float kReactionShare = 0.65f;     // below this share of its health an NPC turns on its attacker
+constexpr float kReactionShare = 0.65f;  // below this share of its health an NPC turns on its attacker
 constexpr float kBackstabFactor = 32;
 constexpr double kAnnouncementDelay = 0.5;  // seconds from the death to the announcement
 constexpr double kPushDelay = 0.02;         // seconds from a ragdoll death to its push
 constexpr float kBlastLowering = 2.5f;      // metres the blast centre is lowered for the push
 constexpr float kRagdollBlastMin = 2.5f, kRagdollBlastMax = 4.5f;
 constexpr float kBodyBlastMin = 4.5f, kBodyBlastMax = 7.5f;
-constexpr float kBodyPush = 10;             // newton-seconds on a replacement body
+constexpr float kBodyPush = 10;  // newton-seconds on a replacement body
 constexpr float kBodyCastRadius = 0.2f;
 constexpr float kBodyCastDistance = 750;
-constexpr float kDropLift = 0.7f;           // metres above the NPC a pickup appears
+constexpr float kDropLift = 0.7f;  // metres above the NPC a pickup appears
 constexpr float kDieSoundMaxDistance = 500;
 
-float nowF() { return static_cast<float>(eng::Time::time()); }
+float nowF() {
+    return static_cast<float>(eng::Time::time());
+}
 
 eng::Vec3 unit(const eng::Vec3& v) {
     const float length = glm::length(v);
     return length > 0 ? v / length : eng::Vec3(0);
 }
 
-eng::SceneObject* instantiate(const std::string& templateName, const eng::Vec3& position, const eng::Quat& rotation) {
+eng::SceneObject* instantiate(const std::string& templateName, const eng::Vec3& position,
+                              const eng::Quat& rotation) {
     if (templateName.empty()) return nullptr;
     eng::JsonSceneSource* content = eng::JsonSceneSource::installed();
     return content ? content->instantiate(templateName, position, rotation) : nullptr;
@@ -70,7 +73,8 @@ void CharacterDamage::onEnable() {
     if (!AIComponent) AIComponent = getComponent<AI>();
     initialHitPoints = hitPoints;
     bodies.clear();
-    for (eng::Rigidbody* body : gameObject().getComponentsInChildren<eng::Rigidbody>(true)) bodies.emplace_back(body);
+    for (eng::Rigidbody* body : gameObject().getComponentsInChildren<eng::Rigidbody>(true))
+        bodies.emplace_back(body);
     if (isEnemy()) choosePickup();
 }
 
@@ -81,8 +85,12 @@ void CharacterDamage::choosePickup() {
             ItemToPick = entry < gunItemToPick.size() ? gunItemToPick[entry] : std::string();
             break;
         }
-        case 2: ItemToPick = healthItemToPick; break;
-        default: ItemToPick = bombItemToPick; break;
+        case 2:
+            ItemToPick = healthItemToPick;
+            break;
+        default:
+            ItemToPick = bombItemToPick;
+            break;
     }
 }
 
@@ -95,8 +103,10 @@ void CharacterDamage::update() {
     }
     UpdatePlayerHealthSlider();
     if (bodies.size() < 2) return;
-    if (!ragdollActive && !ragdollState) holdBodies();
-    else if (ragdollActive && ragdollState) releaseBodies();
+    if (!ragdollActive && !ragdollState)
+        holdBodies();
+    else if (ragdollActive && ragdollState)
+        releaseBodies();
 }
 
 void CharacterDamage::holdBodies() {
@@ -134,8 +144,8 @@ void CharacterDamage::dropPickup() {
     if (!gunObj || !itemAvaialableToPick || (level && level->isBossLevel)) return;
     itemAvaialableToPick = false;
     gunObj->gameObject().setActive(false);
-    eng::SceneObject* pickup = instantiate(ItemToPick, transform().position() + eng::math::kUp * kDropLift,
-                                           eng::math::kIdentity);
+    eng::SceneObject* pickup =
+        instantiate(ItemToPick, transform().position() + eng::math::kUp * kDropLift, eng::math::kIdentity);
     gunInst = pickup;
     if (!pickup) return;
     if (eng::Collider* pickupCollider = pickup->getComponentInChildren<eng::Collider>()) {
@@ -170,8 +180,8 @@ void CharacterDamage::TakeDamage(const DamageInfo& hit) {
 }
 
 void CharacterDamage::ApplyDamage(float damage, const eng::Vec3& attackDir, const eng::Vec3& attackerPos,
-                                  eng::Transform* attacker, bool isPlayer, bool isExplosion, eng::Rigidbody* hitBody,
-                                  float bodyForce) {
+                                  eng::Transform* attacker, bool isPlayer, bool isExplosion,
+                                  eng::Rigidbody* hitBody, float bodyForce) {
     if (hitPoints <= 0) return;
     if (fireLastBullet(damage, isPlayer, isExplosion)) return;
     react(attacker, isPlayer, isExplosion);
@@ -266,7 +276,8 @@ void CharacterDamage::die(eng::Rigidbody* hitBody, float bodyForce, bool isPlaye
     }
 }
 
-eng::Routine CharacterDamage::DeathSoundsDelay(bool enemy, eng::Ref<GameModels> mission, eng::Ref<LevelModel> level) {
+eng::Routine CharacterDamage::DeathSoundsDelay(bool enemy, eng::Ref<GameModels> mission,
+                                               eng::Ref<LevelModel> level) {
     co_await eng::seconds(kAnnouncementDelay);
     if (enemy && level) {
         SoundManager* sounds = SoundManager::Instance.get();
@@ -274,11 +285,20 @@ eng::Routine CharacterDamage::DeathSoundsDelay(bool enemy, eng::Ref<GameModels> 
         eng::Ref<eng::SceneObject> GameModels::*label = nullptr;
         int next = level->killTextCounter;
         switch (level->killTextCounter) {
-            case 3: cue = &SoundManager::enemyDownSound, label = &GameModels::onekillText, next = 2; break;
-            case 2: cue = &SoundManager::doubleKillSound, label = &GameModels::doublekillText, next = 1; break;
-            case 1: cue = &SoundManager::trippleKillSound, label = &GameModels::tripplekillText, next = 0; break;
-            case 0: label = &GameModels::killStreakText; break;
-            default: break;
+            case 3:
+                cue = &SoundManager::enemyDownSound, label = &GameModels::onekillText, next = 2;
+                break;
+            case 2:
+                cue = &SoundManager::doubleKillSound, label = &GameModels::doublekillText, next = 1;
+                break;
+            case 1:
+                cue = &SoundManager::trippleKillSound, label = &GameModels::tripplekillText, next = 0;
+                break;
+            case 0:
+                label = &GameModels::killStreakText;
+                break;
+            default:
+                break;
         }
         if (cue && sounds) (sounds->*cue)();
         if (label && mission) eng::setActive(mission.get()->*label, true);
@@ -319,7 +339,8 @@ void CharacterDamage::RagDollDie(eng::Rigidbody* hitBody, float bodyForce) {
     if (ai) {
         if (AgentWeapon* weapon = ai->NPCAttackComponent.get()) {
             if (weapon->muzzleFlash) {
-                if (auto* flash = weapon->muzzleFlash->getComponent<eng::Renderer>()) flash->setEnabled(false);
+                if (auto* flash = weapon->muzzleFlash->getComponent<eng::Renderer>())
+                    flash->setEnabled(false);
             }
             weapon->setEnabled(false);
         }
@@ -336,9 +357,12 @@ eng::Routine CharacterDamage::ApplyForce(eng::Rigidbody* body, float /*force*/) 
     eng::Ref<eng::Rigidbody> hit = body;
     co_await eng::seconds(kPushDelay);
     if (explosionCheck) {
-        const eng::Vec3 away = unit(transform().position() - (attackerPos2 - eng::math::kUp * kBlastLowering));
+        const eng::Vec3 away =
+            unit(transform().position() - (attackerPos2 - eng::math::kUp * kBlastLowering));
         for (const eng::Ref<eng::Rigidbody>& part : bodies) {
-            if (part) part->addForce(away * eng::Random::range(kRagdollBlastMin, kRagdollBlastMax), eng::ForceMode::Impulse);
+            if (part)
+                part->addForce(away * eng::Random::range(kRagdollBlastMin, kRagdollBlastMax),
+                               eng::ForceMode::Impulse);
         }
     } else if (hit) {
         hit->addForce(attackDir2 * attackForce, eng::ForceMode::Impulse);
@@ -360,7 +384,8 @@ void CharacterDamage::Die() {
         }
         return;
     }
-    for (ArrowProjectile* arrow : gameObject().getComponentsInChildren<ArrowProjectile>(true)) arrow->Release();
+    for (ArrowProjectile* arrow : gameObject().getComponentsInChildren<ArrowProjectile>(true))
+        arrow->Release();
     eng::SceneObject* body = instantiate(deadReplacement, transform().position(), transform().rotation());
     if (!body) return;
     dead = &body->transform();
@@ -393,7 +418,8 @@ void CharacterDamage::stopAgent() {
 
 void CharacterDamage::pushReplacement() {
     eng::RaycastHit hit;
-    if (eng::Physics::sphereCast(attackerPos2, kBodyCastRadius, attackDir2, hit, kBodyCastDistance, raymask)) {
+    if (eng::Physics::sphereCast(attackerPos2, kBodyCastRadius, attackDir2, hit, kBodyCastDistance,
+                                 raymask)) {
         if (eng::Rigidbody* body = hit.rigidbody(); body && attackDir2.x != 0) {
             body->addForce(attackDir2 * kBodyPush, eng::ForceMode::Impulse);
             return;
@@ -422,7 +448,9 @@ void CharacterDamage::CopyTransformsRecurse(eng::Transform& src, eng::Transform&
     }
 }
 
-void CharacterDamage::DieAnimation() { RagDollDie(getComponent<eng::Rigidbody>(), 0); }
+void CharacterDamage::DieAnimation() {
+    RagDollDie(getComponent<eng::Rigidbody>(), 0);
+}
 
 void CharacterDamage::Died() {
     eng::setActive(Blood, true);

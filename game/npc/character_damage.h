@@ -105,7 +105,8 @@ public:
 private:
     // The announcement 0.5 s after a death, on the level's kill-text counter, then the
     // win check armed. Static: it runs on the shared host, past the NPC's own life.
-    static eng::Routine DeathSoundsDelay(bool enemy, eng::Ref<GameModels> mission, eng::Ref<LevelModel> level);
+    static eng::Routine DeathSoundsDelay(bool enemy, eng::Ref<GameModels> mission,
+                                         eng::Ref<LevelModel> level);
     // The health bar's second kill report for an enemy whose object is gone by then.
     static eng::Routine SecondKillReport(eng::Ref<GameModels> mission);
 

@@ -28,18 +28,20 @@ protected:
     }
     // An enemy with a health bar, standing still.
     AI& enemy(const std::string& name, const eng::Vec3& at, bool ragdoll = true) {
-        return soldier({.name = name, .position = at, .ragdoll = ragdoll, .configure = [&](AI& a, CharacterDamage& d) {
-                            a.standWatch = true;
-                            eng::SceneObject& bar = object("HealthBar");
-                            bar.transform().setParent(&a.transform(), false);
-                            auto& slider = bar.addComponent<eng::Slider>();
-                            slider.maxValue = 100;
-                            slider.setValue(100);
-                            d.healthSlider = &slider;
-                        }});
+        return soldier(
+            {.name = name, .position = at, .ragdoll = ragdoll, .configure = [&](AI& a, CharacterDamage& d) {
+                 a.standWatch = true;
+                 eng::SceneObject& bar = object("HealthBar");
+                 bar.transform().setParent(&a.transform(), false);
+                 auto& slider = bar.addComponent<eng::Slider>();
+                 slider.maxValue = 100;
+                 slider.setValue(100);
+                 d.healthSlider = &slider;
+             }});
     }
     static void kill(AI& ai, bool byPlayer = true) {
-        ai.CharacterDamageComponent->TakeDamage({.damage = 1000, .attackDir = {0, 0, 1}, .isPlayer = byPlayer});
+        ai.CharacterDamageComponent->TakeDamage(
+            {.damage = 1000, .attackDir = {0, 0, 1}, .isPlayer = byPlayer});
     }
     static bool shown(const eng::Ref<eng::SceneObject>& label) { return label && label->activeSelf(); }
 };
@@ -128,9 +130,11 @@ TEST_F(DamageTest, AFriendlyOrCivilianDeathCostsTheMissionNothing) {
 
 TEST_F(DamageTest, APlainDeathLeavesAStillBodyThatNobodyAimsAt) {
     Player player = makePlayer({0, 0, 20});
-    AI& victim = soldier({.name = "Victim", .position = {0, 0, 6}, .tag = "Flesh", .faction = 1, .ragdoll = false});
+    AI& victim =
+        soldier({.name = "Victim", .position = {0, 0, 6}, .tag = "Flesh", .faction = 1, .ragdoll = false});
     AI& shooter = soldier({.name = "Shooter", .position = {0, 0, 0}});
-    ASSERT_TRUE(runUntil([&] { return shooter.TargetAIComponent.get() == &victim && shooter.attackTime > now(); }, 5));
+    ASSERT_TRUE(runUntil(
+        [&] { return shooter.TargetAIComponent.get() == &victim && shooter.attackTime > now(); }, 5));
     kill(victim, false);
     EXPECT_FALSE(victim.CharacterDamageComponent->damageableAlive()) << "auto-fire stops at it";
     EXPECT_FALSE(victim.enabled());
@@ -156,7 +160,8 @@ TEST_F(DamageTest, AnNpcTurnsOnItsAttackerOnlyBelowSixtyFivePercentBeforeTheHit)
         AI& ai = soldier({.tag = "Flesh", .faction = 1});
         runSeconds(0.2);
         ai.CharacterDamageComponent->hitPoints = c.healthBefore;
-        ai.CharacterDamageComponent->TakeDamage({.damage = 1, .attacker = &player.transform(), .isPlayer = true});
+        ai.CharacterDamageComponent->TakeDamage(
+            {.damage = 1, .attacker = &player.transform(), .isPlayer = true});
         EXPECT_EQ(ai.damaged, c.turns) << c.healthBefore;
         EXPECT_EQ(ai.playerAttacked, c.turns) << c.healthBefore;
         EXPECT_EQ(ai.targetIsPlayer(), c.turns) << c.healthBefore;
@@ -284,7 +289,8 @@ TEST_F(DamageTest, ARemoverNeverTakesTheLivingAndTakesTheDeadOnlyWhenAskedTo) {
     } cases[] = {{false, false, false}, {true, false, false}, {true, true, true}, {false, true, false}};
     for (const Case& c : cases) {
         AI& ai = soldier({.ragdoll = true, .configure = [&](AI& a, CharacterDamage& d) {
-                              a.gameObject().addComponent<BodyRemover>().bodyStayTime = 3;  // authored enabled
+                              a.gameObject().addComponent<BodyRemover>().bodyStayTime =
+                                  3;  // authored enabled
                               d.removeBody = c.removeBody;
                               d.bodyStayTime = 3;
                           }});
@@ -302,7 +308,8 @@ TEST_F(DamageTest, TheHitBodyPartIsPushedByAnImpulseThatItsMassDivides) {
     for (float mass : {1.0f, 4.0f}) {
         AI& ai = soldier({.ragdoll = true});
         runSeconds(0.2);
-        eng::Rigidbody* chest = ai.gameObject().transform().find("Chest")->gameObject().getComponent<eng::Rigidbody>();
+        eng::Rigidbody* chest =
+            ai.gameObject().transform().find("Chest")->gameObject().getComponent<eng::Rigidbody>();
         chest->mass = mass;
         CharacterDamage& health = *ai.CharacterDamageComponent;
         health.ApplyDamage(1000, {1, 0, 0}, {-5, 1, 0}, nullptr, true, false, chest, 0);
@@ -316,9 +323,13 @@ TEST_F(DamageTest, TheHitBodyPartIsPushedByAnImpulseThatItsMassDivides) {
 
 TEST_F(DamageTest, AZonePassesOnTheShooterAndOnlyThePlayersHeadshotsSlowTime) {
     Player player = makePlayer({0, 0, -20});
-    AI& friendly = soldier({.name = "Friendly", .position = {0, 0, 6}, .tag = "Flesh", .faction = 1,
+    AI& friendly = soldier({.name = "Friendly",
+                            .position = {0, 0, 6},
+                            .tag = "Flesh",
+                            .faction = 1,
                             .configure = [](AI& a, CharacterDamage&) { a.standWatch = true; }});
-    AI& enemySoldier = soldier({.name = "Enemy", .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
+    AI& enemySoldier =
+        soldier({.name = "Enemy", .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
     runSeconds(0.2);
     friendly.CharacterDamageComponent->hitPoints = 60;  // already below 65 %
     eng::Transform* body = friendly.transform().find("Body");

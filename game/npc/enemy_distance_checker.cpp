@@ -21,7 +21,9 @@ std::string inRangeLine(const std::string& name, float distance) {
 
 }  // namespace
 
-void EnemyDistanceChecker::awake() { instance = this; }
+void EnemyDistanceChecker::awake() {
+    instance = this;
+}
 
 void EnemyDistanceChecker::onDestroy() {
     if (instance == this) instance = nullptr;

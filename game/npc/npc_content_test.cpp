@@ -36,7 +36,8 @@ TEST_F(ContentTest, EveryEnemyKindIsARagdollWithZonesAHealthBarAndAFightInIt) {
         EXPECT_TRUE(health.healthSlider) << kind;
         EXPECT_TRUE(health.gunObj) << kind;
         if (ai.spawned) ai.startRoutine(ai.SpawnNPC());
-        EXPECT_TRUE(runUntil([&] { return ai.NPCAttackComponent->lastFireTime > 0; }, 5)) << kind << " fights";
+        EXPECT_TRUE(runUntil([&] { return ai.NPCAttackComponent->lastFireTime > 0; }, 5))
+            << kind << " fights";
         // Killed, it falls: the bodies are released and it drops what it carried.
         health.TakeDamage({.damage = 10000, .isPlayer = true});
         engine.frame();
@@ -69,8 +70,9 @@ TEST_F(ContentTest, TheFollowerComesAlongAndTheCivilianFallsAsABody) {
     EXPECT_EQ(follower.factionNum, 1);
     EXPECT_TRUE(follower.followPlayer);
     player.transform().setPosition({0, 0, 12});
-    ASSERT_TRUE(runUntil([&] { return glm::distance(follower.transform().position(), player.transform().position()) < 3; },
-                         6));
+    ASSERT_TRUE(runUntil(
+        [&] { return glm::distance(follower.transform().position(), player.transform().position()) < 3; },
+        6));
     EXPECT_FALSE(civilian.NPCAttackComponent);
     EXPECT_EQ(registry.liveNpcs().size(), 1u) << "the civilian is nobody's target";
     civilian.CharacterDamageComponent->TakeDamage({.damage = 1000});
@@ -82,9 +84,12 @@ class ArenaTest : public NpcTest {
 public:
     void SetUp() override {
         eng::LogCapture log;
-        ASSERT_TRUE(engine.scenes().loadSceneNow("SoldierArena")) << (log.lines().empty() ? "" : log.lines()[0].text);
+        ASSERT_TRUE(engine.scenes().loadSceneNow("SoldierArena"))
+            << (log.lines().empty() ? "" : log.lines()[0].text);
     }
-    AI& soldierNamed(const char* name) { return *eng::SceneObject::find(std::string("Soldiers/") + name)->getComponent<AI>(); }
+    AI& soldierNamed(const char* name) {
+        return *eng::SceneObject::find(std::string("Soldiers/") + name)->getComponent<AI>();
+    }
 };
 
 TEST_F(ArenaTest, ThreeSoldiersStandRegisteredOneOnAPatrolLoopAndTheRecordsKnowThem) {

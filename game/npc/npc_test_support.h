@@ -53,7 +53,8 @@ public:
     eng::ScriptedInputSource input;
     eng::InputSystem inputSystem{engine, input};
     std::unique_ptr<eng::JsonSceneSource> source = eng::installJsonSceneSource(engine);
-    AgentRegistry& registry = eng::SceneObject::create(AgentRegistry::kObjectName).addComponent<AgentRegistry>();
+    AgentRegistry& registry =
+        eng::SceneObject::create(AgentRegistry::kObjectName).addComponent<AgentRegistry>();
 
     // ---- The level.
 
@@ -197,8 +198,8 @@ public:
     GameModels& mission() {
         GameModels& m = object("Mission").addComponent<GameModels>();
         m.MakeSingleton();
-        for (auto label : {&GameModels::onekillText, &GameModels::doublekillText, &GameModels::tripplekillText,
-                           &GameModels::killStreakText}) {
+        for (auto label : {&GameModels::onekillText, &GameModels::doublekillText,
+                           &GameModels::tripplekillText, &GameModels::killStreakText}) {
             eng::SceneObject& o = object("Label");
             o.setActive(false);
             m.*label = &o;
@@ -216,7 +217,9 @@ public:
 
     static float now() { return static_cast<float>(eng::Time::time()); }
     void runSeconds(double seconds) { engine.runFor(seconds); }
-    bool runUntil(const std::function<bool()>& condition, double seconds) { return engine.runUntil(condition, seconds); }
+    bool runUntil(const std::function<bool()>& condition, double seconds) {
+        return engine.runUntil(condition, seconds);
+    }
 };
 
 }  // namespace game::npctest

@@ -20,10 +20,13 @@ constexpr int kSecondaryButton = 1;
 constexpr float kMinDirectionLength = 0.00001f;
 
 bool handheld() {
-    return eng::Services::exists() && eng::Services::current().device().deviceType == eng::DeviceType::Handheld;
+    return eng::Services::exists() &&
+           eng::Services::current().device().deviceType == eng::DeviceType::Handheld;
 }
 
-bool hasHitZone(const eng::Transform& t) { return t.gameObject().getComponentInParent<HitZone>() != nullptr; }
+bool hasHitZone(const eng::Transform& t) {
+    return t.gameObject().getComponentInParent<HitZone>() != nullptr;
+}
 
 }  // namespace
 
@@ -63,7 +66,8 @@ void LastBulletShoot::shoot() {
     eng::SceneObject* made = content ? content->instantiate(bulletTemplate, bulletSpawnTransform->position(),
                                                             bulletSpawnTransform->rotation())
                                      : nullptr;
-    if (Bullet* bullet = made ? made->getComponent<Bullet>() : nullptr) bullet->Launch(shootingForce, part, hit_.point);
+    if (Bullet* bullet = made ? made->getComponent<Bullet>() : nullptr)
+        bullet->Launch(shootingForce, part, hit_.point);
 }
 
 void LastBulletShoot::reflect(eng::Reflection<LastBulletShoot>& r) {
@@ -98,14 +102,14 @@ void Bullet::update() {
     const eng::Vec3 step = direction * (shootingForce * eng::Time::deltaTime());
     transform().setPosition(from + step);
     if (visualTransform) {
-        visualTransform->setLocalRotation(visualTransform->localRotation() *
-                                          eng::math::angleAxis(kSpinDegreesPerSecond * eng::Time::deltaTime(),
-                                                               eng::math::kForward));
+        visualTransform->setLocalRotation(
+            visualTransform->localRotation() *
+            eng::math::angleAxis(kSpinDegreesPerSecond * eng::Time::deltaTime(), eng::math::kForward));
     }
     if (isEnemyShot || !hitTransform || !hasHitZone(*hitTransform)) return;
-    const float along = glm::dot(step, step) > 0 ? glm::clamp(glm::dot(hitPoint - from, step) / glm::dot(step, step),
-                                                              0.0f, 1.0f)
-                                                 : 0.0f;
+    const float along = glm::dot(step, step) > 0
+                            ? glm::clamp(glm::dot(hitPoint - from, step) / glm::dot(step, step), 0.0f, 1.0f)
+                            : 0.0f;
     if (glm::distance(from + step * along, hitPoint) <= kArrivalMetres) isEnemyShot = true;
 }
 

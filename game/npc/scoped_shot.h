@@ -47,7 +47,7 @@ public:
     float shootingForce = 0;   // m/s
     eng::Vec3 direction{0, 0, 0};
     eng::Vec3 hitPoint{0, 0, 0};
-    float lifeSeconds = 2;     // scaled seconds from launch to removal
+    float lifeSeconds = 2;  // scaled seconds from launch to removal
 
     void Launch(float force, eng::Transform* hitPart, const eng::Vec3& point);
     float GetBulletSpeed() const { return shootingForce; }

@@ -61,9 +61,9 @@ TEST_F(ShotsTest, AScopedShotSendsABulletOnlyToABodyPartFarEnough) {
     for (const Case& c : cases) {
         eng::SceneObject* thing = nullptr;
         if (c.bodyPart) {
-            thing = &soldier({.position = {0, 0, c.distance}, .configure = [](AI& a, CharacterDamage&) {
-                                 a.spawned = true;
-                             }}).gameObject();
+            thing = &soldier({.position = {0, 0, c.distance},
+                              .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }})
+                         .gameObject();
         } else {
             thing = &wall("Scenery", {0, 1.6f, c.distance}, {3, 3, 0.5f});
         }
@@ -145,7 +145,8 @@ TEST_F(ShotsTest, ABarrelBreaksOnceFromDamageOrAMovingBodyButNotFromAKinematicOn
         EXPECT_EQ(named("BarrelBroken(Clone)"), c.breaks ? 1 : 0) << c.what;
         EXPECT_EQ(bool(kept), !c.breaks) << c.what;
         for (const auto& o : engine.scenes().activeScene().objects()) {
-            if (o->name() == "BarrelBroken(Clone)" || o->name() == "Rock" || o->name() == "Limb") eng::destroy(o.get());
+            if (o->name() == "BarrelBroken(Clone)" || o->name() == "Rock" || o->name() == "Limb")
+                eng::destroy(o.get());
         }
         if (kept) eng::destroy(kept.get());
         engine.frame();
@@ -161,7 +162,8 @@ TEST_F(ShotsTest, BrokenPiecesFlyApartThoseWithoutABodyStayAndAllGoAfterTheirTim
     eng::Ref<eng::SceneObject> kept = broken;
     int flying = 0;
     for (eng::Transform* piece : broken->transform().children()) {
-        if (auto* body = piece->gameObject().getComponent<eng::Rigidbody>(); body && glm::length(body->velocity()) > 0.1f) {
+        if (auto* body = piece->gameObject().getComponent<eng::Rigidbody>();
+            body && glm::length(body->velocity()) > 0.1f) {
             ++flying;
         }
     }
@@ -190,7 +192,9 @@ TEST_F(ShotsTest, ACrateBreaksUnderATapOrClickUnlessThePressBeganOnTheHud) {
         bool touch;
         bool onHud;
         bool breaks;
-    } cases[] = {{"a click", false, false, true}, {"a tap", true, false, true}, {"a click on the HUD", false, true, false}};
+    } cases[] = {{"a click", false, false, true},
+                 {"a tap", true, false, true},
+                 {"a click on the HUD", false, true, false}};
     for (const Case& c : cases) {
         eng::SceneObject* crate = source->instantiate("Crate", {0, 0, 0}, eng::math::kIdentity);
         eng::Ref<eng::SceneObject> kept = crate;
@@ -227,7 +231,9 @@ TEST_F(ShotsTest, TheRangeReportSaysWhatStandsTenMetresOrMoreAway) {
     eng::LogCapture log;
     engine.frame();
     EXPECT_TRUE(log.contains("EnemyDistanceChecker: No enemies found within the detection radius."));
-    AI& near = soldier({.name = "Near", .position = {0, 0, 5}, .configure = [](AI& a, CharacterDamage&) { a.spawned = true; }});
+    AI& near = soldier({.name = "Near", .position = {0, 0, 5}, .configure = [](AI& a, CharacterDamage&) {
+                            a.spawned = true;
+                        }});
     near.getComponent<eng::NavMeshAgent>()->setEnabled(false);
     runSeconds(1.1);
     EXPECT_TRUE(log.contains("No enemies within the 10+ unit range."));

@@ -21,7 +21,9 @@ void WaypointGroup::awake() {
     for (eng::Transform* child : transform().children()) wayPoints.emplace_back(child);
 }
 
-void WaypointGroup::reflect(eng::Reflection<WaypointGroup>& r) { r.field("wayPoints", &WaypointGroup::wayPoints); }
+void WaypointGroup::reflect(eng::Reflection<WaypointGroup>& r) {
+    r.field("wayPoints", &WaypointGroup::wayPoints);
+}
 
 ENGINE_COMPONENT(WaypointGroup);
 
