@@ -223,7 +223,8 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     if (!NavMeshAccess::nearestPolygon(mesh_, position, NavMeshAgent::kSnapDistance, agent.areaMask, onMesh)) {
         return false;
     }
-    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                 agent.obstacleAvoidance, agent.neighbourRange);
     params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
     int index = crowd_->crowd->addAgent(&onMesh.x, &params);
     if (index < 0) {
@@ -301,7 +302,8 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
         if (agent.moveRequested_) agent.replan_ = true;
     }
     dtCrowd& crowd = *crowd_->crowd;
-    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                 agent.obstacleAvoidance, agent.neighbourRange);
     params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
     crowd.updateAgentParameters(agent.crowdIndex_, &params);
 
@@ -436,7 +438,9 @@ void NavMeshAgent::reflect(Reflection<NavMeshAgent>& r) {
         .field("areaMask", &NavMeshAgent::areaMask)
         .field("isStopped", &NavMeshAgent::isStopped)
         .field("updatePosition", &NavMeshAgent::updatePosition)
-        .field("updateRotation", &NavMeshAgent::updateRotation);
+        .field("updateRotation", &NavMeshAgent::updateRotation)
+        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance)
+        .field("neighbourRange", &NavMeshAgent::neighbourRange);
 }
 
 void NavMeshAgent::onEnable() {
