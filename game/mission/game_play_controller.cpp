@@ -452,8 +452,6 @@ std::string_view GamePlayController::shownEndPanel() const {
 void GamePlayController::reflect(eng::Reflection<GamePlayController>& r) {
     r.base<GameModels>()
         .field("GameplayUI", &GamePlayController::GameplayUI)
-        .field("KillEnemy", &GamePlayController::KillEnemy)
-        .field("TotalEnemy", &GamePlayController::TotalEnemy)
         .field("TotalEnmeyRemaning", &GamePlayController::TotalEnmeyRemaning)
         .field("player", &GamePlayController::player)
         .field("playerWeapons", &GamePlayController::playerWeapons)

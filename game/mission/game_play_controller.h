@@ -39,11 +39,8 @@ void disableEveryAgent();
 
 class GamePlayController : public GameModels {
 public:
+    // KillEnemy and TotalEnemy sit on the record (GameModels), where enemy damage counts.
     eng::Ref<eng::SceneObject> GameplayUI;
-    // Ragdoll deaths; a squad spawner overwrites it with its KilledEnemies every frame.
-    std::int32_t KillEnemy = 0;
-    // The level's enemy total, copied on the first frame.
-    std::int32_t TotalEnemy = 0;
     std::int32_t TotalEnmeyRemaning = 0;
     eng::Ref<FirstPersonPlayer> player;
     eng::Ref<PlayerArsenal> playerWeapons;
