@@ -41,6 +41,12 @@ constexpr float kTdmBannerDelay = 2;
 constexpr float kTdmBannerSeconds = 3;
 constexpr float kTdmSpawnerDelay = 0.5f;
 
+// The squad is down: none alive and none still to come, so a lull between squads never
+// reads as all dead.
+bool squadClear(const SquadSpawner& spawner) {
+    return spawner.activeEnemies == 0 && spawner.spawnedSoldiers() >= spawner.totalSoldiers;
+}
+
 void playCue(void (SoundManager::*cue)()) {
     if (SoundManager* sound = SoundManager::Instance.get()) (sound->*cue)();
 }
@@ -211,7 +217,7 @@ bool GamePlayController::winDue() const {
     if (!isGameWin) return false;
     if (cityOfDeath_) return enemies.empty();
     const SquadSpawner* spawner = SquadSpawner::instance.get();
-    return spawner && spawner->activeEnemies == 0;
+    return spawner && squadClear(*spawner);
 }
 
 void GamePlayController::checkWin() {
@@ -236,7 +242,7 @@ void GamePlayController::checkWinCityOfDeath() {
 void GamePlayController::checkWinSquad() {
     const SquadSpawner* spawner = SquadSpawner::instance.get();
     const FirstPersonPlayer* p = player.get();
-    if (!spawner || spawner->activeEnemies != 0 || !p || p->hitPoints < 1 || !isGameWin) return;
+    if (!spawner || !squadClear(*spawner) || !p || p->hitPoints < 1 || !isGameWin) return;
     const std::int32_t deadZoneMission = MapManager::Mission_number_DeadZone;
     if (deadZoneMission == 2 || deadZoneMission == 5) {
         CheckGameWin();

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
 #include "game/player/weapon_handler.h"
+#include "game/squad/soldier_health.h"
 
 namespace game::mission_test {
 namespace {
@@ -284,6 +285,41 @@ TEST_F(MissionTest, ScaledTimeStandsStillUnderAFullScreenAdAndComesBackAfter) {
     ASSERT_TRUE(engine.runUntil([&] { return !network.showingFullScreen().has_value(); }, 10));
     engine.frame();
     EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
+}  // namespace
+}  // namespace game::mission_test
+
+namespace game::mission_test {
+namespace {
+
+// The squad kit's soldiers pay and count as enemy damage makes it, and the spawner alone
+// announces them; a lull between squads is no win.
+TEST_F(MissionTest, SquadSoldiersPayAndCountLikeTheOthersAndALullIsNoWin) {
+    openDeadZone(2);
+    play();
+    levels[1]->totalEmenies = 4;
+    squad->totalSoldiers = 4;
+    squad->squadSize = 2;
+    squad->reinforceAt = 0;
+    squad->soldierTemplate = "SquadSoldier";
+    engine.frame();
+    ASSERT_EQ(squad->spawnedSoldiers(), 2);
+    std::vector<SoldierHealth*> first;
+    for (eng::SceneObject* o : eng::SceneObject::findAllWithTag("Flesh/BadNPC"))
+        first.push_back(o->getComponent<SoldierHealth>());
+    ASSERT_EQ(first.size(), 2u);
+    first[0]->ApplyDamage(10000, {0, 0, 0});
+    EXPECT_EQ(mission->reward, 100);
+    engine.frame();
+    EXPECT_EQ(mission->reward, 200);
+    EXPECT_EQ(mission->enemyDead, 2);
+    EXPECT_EQ(levels[1]->totalEmenies, 3);
+    first[1]->ApplyDamage(10000, {0, 0, 0});
+    EXPECT_EQ(squad->activeEnemies, 0);
+    engine.runFor(0.6);  // the spawner's feedback arms the win check
+    EXPECT_FALSE(mission->winCredited());
+    EXPECT_EQ(mission->enemyCounterText->text, "2");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "game/profile/save_manager.h"
 
 namespace game {
 
@@ -84,6 +85,10 @@ void PlayerInput::readDevices() {
     lookX = axisOf("Mouse X") * lookSensitivity;
     lookY = axisOf("Mouse Y") * lookSensitivity;
     readLookPad();
+    // The player's own setting, read each frame so the pause panel's slider takes at once.
+    const float scale = profileLookScale();
+    lookX *= scale;
+    lookY *= scale;
 
     // The run button is offered while the stick is pushed fully forward; letting the stick
     // back ends a sprint the button started.
@@ -115,6 +120,11 @@ void PlayerInput::readDevices() {
 }
 
 // A finger that lands on the right half of the screen looks around while it moves.
+float PlayerInput::profileLookScale() {
+    const SaveManager* store = SaveManager::Instance.get();
+    return store ? store->state.mouseSensitivity / kNormalMouseSensitivity : 1;
+}
+
 void PlayerInput::readLookPad() {
     const float half = eng::Services::exists() ? eng::Services::current().screen().width() * 0.5f : 0;
     const eng::Touch* finger = nullptr;

@@ -36,6 +36,9 @@ public:
     // Degrees of look per unit of "Mouse X"/"Mouse Y" and per pixel of look-pad drag.
     float lookSensitivity = 4;
     float lookPadSensitivity = 0.15f;
+    // Both scale with the profile's mouseSensitivity over this normal value.
+    static constexpr float kNormalMouseSensitivity = 4;
+    static float profileLookScale();
     float deadZone = 0.1f;
 
     // This frame's requests, as the camera and the walker read them.

@@ -6,6 +6,7 @@
 #include "game/player/first_person_player.h"
 #include "game/player/player_input.h"
 #include "game/player/player_test_support.h"
+#include "game/profile/save_manager.h"
 
 namespace game {
 namespace {
@@ -56,6 +57,25 @@ TEST_F(LookTest, ThePausedViewHoldsStillAndThirdPersonLeavesItToTheCamera) {
     engine.frame();
     EXPECT_GT(look->rotationX, 0);
     EXPECT_EQ(look->transform().rotation(), before);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// 4 is the normal setting; the pause panel's slider changes it while the mission runs.
+TEST_F(LookTest, LookSpeedFollowsTheProfilesSensitivityFrameByFrame) {
+    SaveManager& store = eng::SceneObject::create("SaveManager").addComponent<SaveManager>();
+    const float sensitivity = player->input()->lookSensitivity;
+    for (float setting : {4.0f, 8.0f, 2.0f}) {
+        store.state.mouseSensitivity = setting;
+        const float before = look->rotationX;
+        input.pulseAxis("Mouse X", 3);
+        engine.frame();
+        EXPECT_NEAR(look->rotationX - before, 3 * sensitivity * setting / 4, 1e-3f) << setting;
+    }
 }
 
 }  // namespace

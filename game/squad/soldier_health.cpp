@@ -4,6 +4,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
+#include "game/kestrel/routines.h"
+#include "game/level/game_models.h"
+#include "game/level/level_model.h"
 #include "game/profile/selection.h"
 #include "game/squad/squad_soldier.h"
 #include "game/squad/squad_spawner.h"
@@ -12,7 +15,9 @@ namespace game {
 
 void SoldierHealth::start() {
     if (dead_) return;
-    if (MapManager::Mission_number_DeadZone <= kLastEarlyMission) health = kEarlyMissionHealth;
+    // The DeadZone mission number means something only in that mode.
+    if (isSelected(GameMode::DeadZone) && MapManager::Mission_number_DeadZone <= kLastEarlyMission)
+        health = kEarlyMissionHealth;
     startingHealth_ = health;
 }
 
@@ -34,6 +39,25 @@ void SoldierHealth::ApplyDamage(float damage, const eng::Vec3& attackerPosition)
     die();
 }
 
+namespace {
+
+eng::Routine secondKillReport(eng::Ref<GameModels> mission) {
+    co_await eng::nextFrame();
+    if (mission) mission->CalculateReward(SoldierHealth::kKillReward);
+}
+
+}  // namespace
+
+// An enemy pays and counts as enemy damage makes it: the killing blow's report and, a frame
+// later, the health bar's, and one off the level's total. The spawner alone announces it.
+void SoldierHealth::reportKill() {
+    if (GameModels* mission = GameModels::Instance.get()) {
+        mission->CalculateReward(kKillReward);
+        Kestrel::RoutineHost::StartStaticRoutine(secondKillReport(mission));
+    }
+    if (LevelModel* level = LevelModel::instance.get()) level->totalEmenies -= 1;
+}
+
 void SoldierHealth::damageFromNowhere(float damage) {
     ApplyDamage(damage, transform().position());
 }
@@ -49,6 +73,7 @@ void SoldierHealth::die() {
     if (auto* agent = getComponent<eng::NavMeshAgent>()) agent->setEnabled(false);
     for (eng::Collider* collider : gameObject().getComponentsInChildren<eng::Collider>())
         collider->setEnabled(false);
+    if (gameObject().compareTag("Flesh/BadNPC")) reportKill();
     gameObject().setTag(kCorpseTag);
     if (SquadSpawner* from = spawner.get()) from->AgentDied();
     eng::destroy(&gameObject(), corpseSeconds);

@@ -34,6 +34,8 @@ public:
     float startingHealth() const { return startingHealth_; }
 
     static constexpr float kEarlyMissionHealth = 350;
+    // What a kill pays the mission, per report (two reports a kill, as enemy damage makes).
+    static constexpr std::int32_t kKillReward = 100;
     // Missions up to this number (of the first story mode's count) are early.
     static constexpr std::int32_t kLastEarlyMission = 3;
     // The tag a body gets: it is no enemy any more.
@@ -46,6 +48,7 @@ protected:
 
 private:
     void die();
+    void reportKill();
     // The runner's and the scenes' way to hurt it: from where it stands.
     void damageFromNowhere(float damage);
     bool dead_ = false;

@@ -11,9 +11,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/services/log.h"
+#include "engine/services/scratch_folder_for_tests.h"
+#include "engine/services/services.h"
 #include "engine/ui/widgets.h"
 #include "game/level/game_models.h"
 #include "game/level/level_model.h"
+#include "game/profile/save_manager.h"
 #include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 #include "game/squad/soldier_health.h"
@@ -200,12 +203,20 @@ TEST_F(SquadSpawnerTest, WithoutAMissionOrASoundManagerADeathOnlyCounts) {
     EXPECT_TRUE(eng::AudioMixer::instance().history().empty());
 }
 
+// The DeadZone mission number counts only in that mode: the death match keeps the scene's health.
 TEST_F(SquadSpawnerTest, EarlyMissionsGiveEverySoldierTheSameSturdyHealth) {
+    eng::ScratchFolder folder;
+    eng::Services services{folder.path()};
+    eng::SceneObject::create("SaveManager").addComponent<SaveManager>();
     struct Case {
+        GameMode mode;
         std::int32_t mission;
         float health;
     };
-    for (const Case c : {Case{0, 350}, Case{3, 350}, Case{4, 100}, Case{12, 100}}) {
+    for (const Case c : {Case{GameMode::DeadZone, 0, 350}, Case{GameMode::DeadZone, 3, 350},
+                         Case{GameMode::DeadZone, 4, 100}, Case{GameMode::DeadZone, 12, 100},
+                         Case{GameMode::DeathMatch, 2, 100}}) {
+        selectMode(c.mode);
         MapManager::Mission_number_DeadZone = c.mission;
         SquadSpawner& s = spawner(1, 1);
         engine.runFrames(2);
