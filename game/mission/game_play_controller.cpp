@@ -159,6 +159,7 @@ void GamePlayController::selectWeapon(int slot) {
 
 void GamePlayController::update() {
     holdTimeUnderFullScreenAd();
+    if (winCredited_ && reward != rewardPaid_) payLateReports();
     if (leaving_) return;
     checkLoss();
     if (TDM_Count == 0) TDM_WIN = true;
@@ -329,19 +330,25 @@ void GamePlayController::CheckGameWin() {
 
 void GamePlayController::creditWin() {
     winCredited_ = true;
-    eng::showText(rewardText.get(), "$" + std::to_string(reward));
-    SaveManager* store = SaveManager::Instance.get();
-    if (store) {
-        store->state.gold += reward;
-        store->Save();
-        eng::showText(totalCoinsText.get(), "$" + std::to_string(store->state.gold));
-    }
+    rewardPaid_ = 0;
+    payLateReports();
     // The preference holds the highest open mission: only a win at that frontier opens one more.
     const std::optional<GameMode> mode = selectedMode();
     if (!storyMode_ || !mode) return;
     const Prefs::IntKey key =
         *mode == GameMode::DeadZone ? Prefs::currentlevel_DeadZone : Prefs::currentlevel_CityofDeath;
     if (missionNumber_ == Prefs::get(key)) Prefs::set(key, missionNumber_ + 1);
+}
+
+void GamePlayController::payLateReports() {
+    const std::int32_t owed = reward - rewardPaid_;
+    rewardPaid_ = reward;
+    eng::showText(rewardText.get(), "$" + std::to_string(reward));
+    SaveManager* store = SaveManager::Instance.get();
+    if (!store) return;
+    store->state.gold += owed;
+    store->Save();
+    eng::showText(totalCoinsText.get(), "$" + std::to_string(store->state.gold));
 }
 
 void GamePlayController::ShowGameWin() {

@@ -5,7 +5,8 @@
 // or on to the next mission, and its bonuses (level_bonuses.cpp) pay for rewarded videos.
 //
 // A mission ends once. A win is credited (paid and unlocked) at most once, and from then on
-// no loss or refill prompt follows; a loss, once settled by ShowGameOver, lets no win follow.
+// no loss or refill prompt follows; kill reports that arrive after it (the last kill's second
+// report comes a frame after the death that won) are paid as they come; a loss, once settled by ShowGameOver, lets no win follow.
 // A death or a time-out shows the short gameOverPanel2 and then settles the loss 0.3 s later
 // unless a due win comes first. Restart, Home and Next put the mission in a leaving state:
 // clock cancelled, no loss, prompt or win steps while the next scene loads.
@@ -147,6 +148,7 @@ private:
     void checkEndCutscene();
     void hideKillLabelsAfterTheirMoment();
     void creditWin();
+    void payLateReports();
     bool missionOver() const { return winCredited_ || lossSettled_ || leaving_; }
     void applyAutoShoot();
     void holdTimeUnderFullScreenAd();
@@ -163,6 +165,8 @@ private:
     bool storyMode_ = false;
     bool cityOfDeath_ = false;
     bool winCredited_ = false;
+    // The reward paid by the credit and by the reports that came after it.
+    std::int32_t rewardPaid_ = 0;
     bool lossStarted_ = false;
     bool lossSettled_ = false;
     bool leaving_ = false;

@@ -159,6 +159,23 @@ TEST_F(MissionTest, AWinIsCreditedOnceAndNoLossFollowsIt) {
     EXPECT_FALSE(shows(mission->gameOverPanel));
 }
 
+// The flag stays armed from an earlier kill, so the last death wins in its own frame, a frame
+// before its second report.
+TEST_F(MissionTest, TheLastKillsSecondReportIsPaidAfterTheWinItMade) {
+    openCityOfDeath();
+    play();
+    mission->isGameWin = true;
+    mission->CalculateReward(100);
+    mission->CheckGameWin();
+    EXPECT_EQ(gold(), 100);
+    mission->CalculateReward(100);
+    engine.frame();
+    EXPECT_EQ(gold(), 200);
+    EXPECT_EQ(mission->rewardText->text, "$200");
+    engine.runFor(1.1);
+    EXPECT_EQ(gold(), 200);
+}
+
 TEST_F(MissionTest, WinningAtTheFrontierOpensTheNextMissionAndTheLastHidesNext) {
     struct Case {
         int mission;

@@ -244,7 +244,8 @@ void addCutscene(float seconds, const std::string& levelPath, Json& children, Js
     fields["Cutseen"] = listOf("./CutsceneCanvas");
 }
 
-Json levelRoot(const Json& level, const Json& layouts, const std::string& name, const std::string& where) {
+Json levelRoot(const Json& level, const Json& layouts, int deathMatchEnemies, const std::string& name,
+               const std::string& where) {
     const std::string path = "/Levels/" + name;
     const Layout layout = layoutOf(layouts, text(member(level, "layout", where), where + ".layout"), where + ".layout");
     const bool boss = level.value("boss", false);
@@ -257,6 +258,8 @@ Json levelRoot(const Json& level, const Json& layouts, const std::string& name, 
     int enemies = 0;
     if (level.contains("squad")) assets.push_back(squadOf(level["squad"], where + ".squad", enemies));
     enemies += placeSoldiers(level, where, path, assets);
+    // The death-match phase's enemies are the level's too.
+    if (level.value("deathMatchPhase", false)) enemies += deathMatchEnemies;
     for (Json& p : pickups(level, where)) assets.push_back(std::move(p));
     if (level.contains("target")) {
         Json target = placed("Target", spot(level["target"], where + ".target"));
@@ -307,11 +310,15 @@ Json expandMissionRecipe(const Json& recipe) {
     const bool levelList = scene.value("levelList", true);
     if (!levelList && levels.size() != 1) throw SceneRecipeError("levels: a scene without a level list has one level");
 
+    const int deathMatchEnemies =
+        scene.contains("deathMatch")
+            ? static_cast<int>(list(member(scene["deathMatch"], "at", "scene.deathMatch"), "scene.deathMatch.at").size())
+            : 0;
     Json roots = Json::array();
     Json levelRefs = Json::array();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const std::string name = "Level" + std::to_string(i + 1);
-        Json root = levelRoot(levels[i], layouts, name, index("levels", i));
+        Json root = levelRoot(levels[i], layouts, deathMatchEnemies, name, index("levels", i));
         if (!levelList) root["active"] = true;
         roots.push_back(std::move(root));
         levelRefs.push_back("/Levels/" + name);

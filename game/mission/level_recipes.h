@@ -26,6 +26,8 @@
 //     "pickups": [[x, z], ...],       health pickups
 //     "target": [x, z],               the minimap route's destination
 //     "cutscene": 4,                  seconds of an intro cutscene (0 or absent: none)
+//     "deathMatchPhase": true,        the level goes on to the scene's death-match phase, whose
+//                                     enemies count in its total
 //     "boss": true                    a boss level (its barricade is removed)
 //   }, ...]
 // Distances in metres, angles in degrees; the levels all stand at the origin, one awake.

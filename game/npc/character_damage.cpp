@@ -492,6 +492,7 @@ void CharacterDamage::reflect(eng::Reflection<CharacterDamage>& r) {
         .field("raymask", &CharacterDamage::raymask)
         .field("isGameWin", &CharacterDamage::isGameWin)
         .method("DieAnimation", &CharacterDamage::dieAnimationWithOwnBody)
+        .method("ApplyDamage", &CharacterDamage::ApplyDamage)
         .method("Died", &CharacterDamage::Died);
 }
 
