@@ -193,6 +193,26 @@ TEST_F(LifecycleTest, FindsByNameTagAndPathAmongActiveObjects) {
     EXPECT_EQ(root.getComponentInChildren<Transform>(), &root.transform());
 }
 
+TEST_F(LifecycleTest, TheTagSearchFollowsRetaggingActivationAndDestruction) {
+    SceneObject& first = SceneObject::create("First");
+    SceneObject& second = SceneObject::create("Second");
+    SceneObject& third = SceneObject::create("Third");
+    for (SceneObject* o : {&first, &second, &third}) o->setTag("Enemy");
+    second.setActive(false);
+    std::vector<SceneObject*> found;
+    SceneObject::findAllWithTag("Enemy", found);
+    EXPECT_EQ(found, (std::vector<SceneObject*>{&first, &third}));
+    first.setTag("Friend");
+    second.setActive(true);
+    SceneObject::findAllWithTag("Enemy", found);
+    EXPECT_EQ(found, (std::vector<SceneObject*>{&second, &third}));
+    EXPECT_EQ(SceneObject::findAllWithTag("Friend"), (std::vector<SceneObject*>{&first}));
+    destroy(&third);
+    engine.frame();
+    SceneObject::findAllWithTag("Enemy", found);
+    EXPECT_EQ(found, (std::vector<SceneObject*>{&second}));
+}
+
 TEST_F(LifecycleTest, ComponentsInHierarchyIncludeInactiveOnRequest) {
     Recorder& parent = make("p");
     Recorder& child = make("c", false);

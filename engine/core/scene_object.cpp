@@ -1,6 +1,9 @@
 #include "engine/core/scene_object.h"
 
+#include <algorithm>
 #include <cassert>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
@@ -9,6 +12,29 @@
 #include "engine/services/log.h"
 
 namespace eng {
+namespace {
+
+constexpr std::string_view kUntagged = "Untagged";
+
+struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+};
+using TagIndex = std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>>;
+
+// The objects of every scene (loaded, staged or being built) by tag, "Untagged" left out.
+TagIndex& tagIndex() {
+    static TagIndex index;
+    return index;
+}
+
+bool inLoadedScene(const SceneObject& object) {
+    SceneManager& scenes = Engine::current().scenes();
+    const Scene* scene = &object.scene();
+    return scene == &scenes.activeScene() || scene == &scenes.persistentScene();
+}
+
+}  // namespace
 
 ENGINE_COMPONENT(Transform);
 
@@ -27,7 +53,25 @@ SceneObject::SceneObject(Scene& scene, std::string name) : name_(std::move(name)
     components_.push_back(std::move(transform));
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() { unindexTag(); }
+
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    unindexTag();
+    tag_ = std::move(tag);
+    indexTag();
+}
+
+void SceneObject::indexTag() {
+    if (tag_ != kUntagged) tagIndex()[tag_].push_back(this);
+}
+
+void SceneObject::unindexTag() {
+    if (tag_ == kUntagged) return;
+    auto list = tagIndex().find(tag_);
+    if (list == tagIndex().end()) return;
+    std::erase(list->second, this);
+}
 
 void SceneObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32);
@@ -119,11 +163,18 @@ std::vector<SceneObject*> SceneObject::findAllWithTag(std::string_view tag) {
 
 void SceneObject::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
     out.clear();
-    SceneManager& scenes = Engine::current().scenes();
-    for (Scene* scene : {&scenes.activeScene(), &scenes.persistentScene()}) {
-        for (const auto& o : scene->objects()) {
-            if (o->activeInHierarchy() && o->compareTag(tag)) out.push_back(o.get());
+    if (tag == kUntagged) {
+        for (Scene* scene : Engine::current().scenes().loadedScenes()) {
+            for (const auto& o : scene->objects()) {
+                if (o->activeInHierarchy() && o->compareTag(tag)) out.push_back(o.get());
+            }
         }
+        return;
+    }
+    auto list = tagIndex().find(tag);
+    if (list == tagIndex().end()) return;
+    for (SceneObject* o : list->second) {
+        if (o->activeInHierarchy() && inLoadedScene(*o)) out.push_back(o);
     }
 }
 

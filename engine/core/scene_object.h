@@ -29,7 +29,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     // 0 to 31.
     int layer() const { return layer_; }
@@ -70,6 +70,9 @@ public:
     // `name` may be a path "Root/Child" ("/Root/Child" from a root).
     static SceneObject* find(std::string_view name);
     static SceneObject* findWithTag(std::string_view tag);
+    // Every active object with the tag, in the order the objects took it. Tagged objects are
+    // kept in an index by tag, so this costs what the tag has, not what the scenes hold
+    // ("Untagged" searches every object).
     static std::vector<SceneObject*> findAllWithTag(std::string_view tag);
     // The same into `out` (cleared first), which keeps its storage: for a search every frame.
     static void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
@@ -87,6 +90,9 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     std::string name_;
+    void indexTag();
+    void unindexTag();
+
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
