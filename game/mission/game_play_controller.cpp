@@ -1,5 +1,6 @@
 #include "game/mission/game_play_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,10 +203,29 @@ void GamePlayController::startLoss(const char* reason) {
 // object for a while, and the switched-off levels hold enemies that do not count.
 void GamePlayController::countEnemies() {
     eng::SceneObject::findAllWithTag(kEnemyTag, tagged_);
+    const bool same = tagged_.size() == tracked_.size() &&
+                      std::equal(tagged_.begin(), tagged_.end(), tracked_.begin(),
+                                 [](const eng::SceneObject* o, const Tracked& t) { return o == t.object; });
+    if (!same) trackTagged();
     enemies.clear();
+    for (const Tracked& t : tracked_) {
+        if (!t.healthOwner || t.health->damageableAlive()) enemies.emplace_back(t.object);
+    }
+}
+
+// Each tagged object's health, found once: a death or a new soldier changes the list.
+void GamePlayController::trackTagged() {
+    std::swap(previous_, tracked_);
+    tracked_.clear();
     for (eng::SceneObject* object : tagged_) {
-        const Damageable* health = findDamageable(*object);
-        if (!health || health->damageableAlive()) enemies.emplace_back(object);
+        auto known = std::find_if(previous_.begin(), previous_.end(),
+                                  [object](const Tracked& t) { return t.object == object; });
+        if (known != previous_.end() && (!known->health || known->healthOwner)) {
+            tracked_.push_back(*known);
+            continue;
+        }
+        Damageable* health = findDamageable(*object);
+        tracked_.push_back({object, dynamic_cast<eng::Component*>(health), health});
     }
 }
 
@@ -228,8 +248,13 @@ void GamePlayController::checkWin() {
         checkWinSquad();
 }
 
+// The check's line is said once a mission: every frame it would flood the log and cost a
+// write to it each frame.
 void GamePlayController::checkWinCityOfDeath() {
-    eng::Log::info(".....CityOfDeath......");
+    if (!cityOfDeathLogged_) {
+        eng::Log::info(".....CityOfDeath......");
+        cityOfDeathLogged_ = true;
+    }
     const FirstPersonPlayer* p = player.get();
     if (enemies.empty() && p && p->hitPoints >= 1 && isGameWin) {
         eng::Log::info(".....CityOfDeath...WIN......");

@@ -28,6 +28,7 @@
 
 namespace game {
 
+class Damageable;
 class FirstPersonPlayer;
 class PlayerArsenal;
 
@@ -141,6 +142,7 @@ private:
     void checkLoss();
     void startLoss(const char* reason);
     void countEnemies();
+    void trackTagged();
     void showCounters();
     void checkWin();
     void checkWinCityOfDeath();
@@ -178,6 +180,15 @@ private:
     eng::Vec3 objectivePanelScale_{1, 1, 1};
     eng::Vec3 tdmCanvasScale_{1, 1, 1};
     std::vector<eng::SceneObject*> tagged_;  // reused by countEnemies
+    // The tagged objects of the last count with their health, looked up once each.
+    struct Tracked {
+        eng::SceneObject* object;
+        eng::Ref<eng::Component> healthOwner;  // null: nothing of it takes damage
+        const Damageable* health;
+    };
+    std::vector<Tracked> tracked_;
+    std::vector<Tracked> previous_;
+    bool cityOfDeathLogged_ = false;
     // Scaled time each kill label was first seen up, or a negative value while it is down.
     double killLabelShownAt_[4] = {-1, -1, -1, -1};
 };

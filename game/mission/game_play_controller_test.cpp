@@ -341,3 +341,20 @@ TEST_F(MissionTest, SquadSoldiersPayAndCountLikeTheOthersAndALullIsNoWin) {
 
 }  // namespace
 }  // namespace game::mission_test
+
+namespace game::mission_test {
+namespace {
+
+// Enemy damage and the squad spawner show a kill label and leave it up; it goes after its moment.
+TEST_F(MissionTest, AKillLabelHidesAgainAfterItsMoment) {
+    openCityOfDeath();
+    play();
+    mission->onekillText->setActive(true);
+    engine.runFor(1.4);
+    EXPECT_TRUE(shows(mission->onekillText));
+    engine.runFor(0.2);
+    EXPECT_FALSE(shows(mission->onekillText));
+}
+
+}  // namespace
+}  // namespace game::mission_test

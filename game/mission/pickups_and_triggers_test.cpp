@@ -203,6 +203,12 @@ TEST_F(PropsTest, TheRandomSpawnerKeepsToItsCountWhichFallsFiveSecondsAfterEachR
     EXPECT_EQ(log.count("Done: "), 3);
     EXPECT_EQ(spawner.currentEnemyCount, 2);
     EXPECT_LE(glm::length(spawner.res), 8 + 1.0f);
+
+    // A spawner given nothing to spawn says so once and goes on without spawning.
+    eng::SceneObject& empty = eng::SceneObject::create("Empty");
+    empty.addComponent<RandomEnemySpawner>().enemyCounter = 3;
+    engine.runFor(2);
+    EXPECT_EQ(log.count("EnemyContainer is empty"), 1);
 }
 
 }  // namespace
