@@ -1,7 +1,12 @@
-// Settings files in JSON (device profiles, ad configurations): one object of keys, read
-// whole, with one-line errors that name the file and, for bad JSON, the line and column.
+// The one reader of the game's JSON files (scenes, templates, the scene index, asset tables,
+// device profiles, ad configurations): whole regular files of bounded size, parsed with
+// every library error caught and a bound on nesting, each failure one line naming the file.
+// Not a schema checker: what the keys mean is each caller's business.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +14,25 @@
 #include <nlohmann/json.hpp>
 
 namespace eng {
+
+// Far beyond any real file (a scene's objects nest two levels per child), and shallow
+// enough that every recursive walk over a document stays well within the stack.
+inline constexpr int kMaxJsonDepth = 256;
+// Far beyond any shipped file; a file larger than this is refused unread.
+inline constexpr std::uintmax_t kMaxJsonFileBytes = std::uintmax_t(64) << 20;
+
+// The bytes of `file` when it is a regular file of at most `maxBytes`; otherwise nullopt
+// with `error` set ("FILE: cannot be read: why"). Never throws for a bad path.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                         std::string& error);
+
+// `text` as JSON. nullopt with `error` set to "SHOWN: why" when it is not valid JSON, nests
+// deeper than kMaxJsonDepth or holds a number out of range; the field being read is named
+// where it is known.
+std::optional<nlohmann::json> parseJson(std::string_view text, std::string_view shown, std::string& error);
+
+// readWholeFile, then parseJson; messages name the file as `file.generic_string()`.
+std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string& error);
 
 // The file's top-level object. nullopt with `error` set when the file cannot be read,
 // is not valid JSON, or is not an object; `what` names the document in that last message

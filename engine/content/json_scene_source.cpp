@@ -65,7 +65,8 @@ std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
     // Scene files name clips, so the clip table must be read before the first scene.
     const std::filesystem::path clips = engine.settings().contentFolder / "assets" / "audio.json";
     std::string error;
-    if (std::filesystem::exists(clips) && !AudioClipTable::current().loadFile(clips, error)) Log::error(error);
+    std::error_code ec;
+    if (std::filesystem::exists(clips, ec) && !AudioClipTable::current().loadFile(clips, error)) Log::error(error);
     auto source = std::make_unique<JsonSceneSource>(engine.settings().contentFolder);
     engine.scenes().setSource(source.get());
     source->installedInto_ = &engine;
@@ -77,10 +78,11 @@ std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
 
 void JsonSceneSource::readIndex() {
     const std::filesystem::path file = files_->folder() / "scenes" / "index.json";
-    if (!std::filesystem::exists(file)) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
     const std::string shown = ContentFiles::displayName(file);
     try {
-        Json j = readJsonFile(file);
+        Json j = readContentFile(file);
         if (!j.is_object()) throw LoadError(shown + ": expected {\"scenes\": [scene names]}");
         for (const auto& [key, value] : j.items()) {
             if (key != "scenes") throw LoadError(shown + ": unknown key '" + key + "'");
@@ -91,7 +93,7 @@ void JsonSceneSource::readIndex() {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = shown + ": scenes[" + std::to_string(i) + "]: ";
             if (!list[i].is_string() || !isValidContentName(list[i].get<std::string>())) {
-                throw LoadError(where + "expected a scene name, found " + list[i].dump());
+                throw LoadError(where + "expected a scene name, found " + jsonExcerpt(list[i]));
             }
             std::string name = list[i].get<std::string>();
             if (std::find(names.begin(), names.end(), name) != names.end()) {
@@ -105,7 +107,8 @@ void JsonSceneSource::readIndex() {
         }
         buildScenes_ = std::move(names);
     } catch (const LoadError& e) {
-        Log::error(e.what());
+        indexError_ = e.what();
+        Log::error(indexError_);
     }
 }
 
