@@ -39,17 +39,28 @@ std::optional<StartFailure> Game::start() {
     if (!settings_.ads.empty() && !ads::loadNetworkConfig(settings_.ads, adConfig, error)) {
         return StartFailure{2, error};
     }
+    // A data folder the game cannot use is a wrong setting, like a missing scene.
     std::error_code ec;
     std::filesystem::create_directories(settings_.dataFolder, ec);
     if (ec)
         return StartFailure{
-            1, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+            2, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+    switch (folderLock_.acquire(settings_.dataFolder, error)) {
+        case eng::FolderLock::Result::Held:
+            break;
+        case eng::FolderLock::Result::HeldElsewhere:
+            return StartFailure{2, "another shooter is running on this data folder: " + settings_.dataFolder.string()};
+        case eng::FolderLock::Result::Failed:
+            return StartFailure{2, "cannot use the data folder " + settings_.dataFolder.string() + ": " + error};
+    }
     eng::Log::setFileFolder(settings_.dataFolder);
     services_ = std::make_unique<eng::Services>(settings_.dataFolder, device);
     if (!services_->prefs().isOpen()) {
         services_.reset();
         eng::Log::setFileFolder({});
-        return StartFailure{1, "cannot open the preferences in " + settings_.dataFolder.string()};
+        folderLock_.release();
+        return StartFailure{2, "cannot open the preferences in " + settings_.dataFolder.string() +
+                                   " (the log says why)"};
     }
 
     engine_ = std::make_unique<eng::Engine>(eng::EngineSettings{
@@ -65,6 +76,12 @@ std::optional<StartFailure> Game::start() {
     adNetwork_ = std::make_unique<ads::Network>(*engine_, *services_, std::move(adConfig), settings_.seed);
     inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
     sceneSource_ = eng::installJsonSceneSource(*engine_);
+    // Build numbers are how the game finds its own scenes: without them it cannot start.
+    if (!sceneSource_->indexError().empty()) {
+        std::string indexError = sceneSource_->indexError();
+        shutdown();
+        return StartFailure{2, indexError};
+    }
 
     std::string scene = startSceneName();
     if (!engine_->scenes().hasScene(scene)) {
@@ -101,6 +118,7 @@ void Game::shutdown() {
     services_->application().waitForDesktopOpens();
     services_.reset();
     eng::Log::setFileFolder({});
+    folderLock_.release();
 }
 
 bool Game::setDevice(const std::string& fileOrPreset, std::string& error) {
