@@ -29,8 +29,9 @@ run() {
     mapfile -t seeds < "$binary.seeds"
     local existing=()
     for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done
-    # -rss_limit_mb: a reader that swallows a huge input is a finding, not a slow machine.
-    "$binary" "$corpus" "${existing[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # -max_len: small inputs run fast and reach every branch; the largest shipped scene is
+    # cut to its first part. -rss_limit_mb: a reader that swallows memory is a finding.
+    "$binary" "$corpus" "${existing[@]}" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts" -print_final_stats=1 > "build/fuzz-artifacts/$name.log" 2>&1 || true
     local found=0
     for a in "$artifacts"crash-* "$artifacts"leak-* "$artifacts"timeout-* "$artifacts"oom-*; do

@@ -143,6 +143,20 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
     std::string error;
     std::optional<Options> options = parseOptions(args, error);
     if (!options) return fail(kExitMalformed, error);
+    // A scenario's launch lines count as much as the command line, so that a script run by
+    // hand starts as it does under ctest.
+    std::optional<Script> script;
+    if (!options->script.empty()) {
+        std::vector<std::string> errors;
+        script = loadScript(options->script, errors);
+        if (!script) {
+            for (const std::string& e : errors) std::cerr << e << "\n";
+            std::cerr.flush();
+            return kExitMalformed;
+        }
+        options = parseOptions(args, script->launchOptions, error);
+        if (!options) return fail(kExitMalformed, script->file.string() + ": " + error);
+    }
     if (options->help) {
         std::cout << helpText() << "\n" << Vocabulary::instance().helpText();
         return kExitOk;
@@ -154,14 +168,6 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
         return playDemo(*options, dataDir, builtContentFolder);
     }
 
-    // The whole script is checked before any of it runs.
-    std::vector<std::string> errors;
-    std::optional<Script> script = loadScript(options->script, errors);
-    if (!script) {
-        for (const std::string& e : errors) std::cerr << e << "\n";
-        std::cerr.flush();
-        return kExitMalformed;
-    }
     ScriptRun run = playScript(*options, *script, dataDir, builtContentFolder);
     if (run.relaunchAfterLine == 0) return run.exitStatus;
     // The launch is gone, every local with it; the new process finds the same data folder.

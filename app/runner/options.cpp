@@ -184,6 +184,39 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error) {
+    auto nameOf = [](const std::string& arg) { return arg.substr(0, arg.find('=')); };
+    std::set<std::string> given;
+    for (const std::string& arg : args)
+        if (arg.starts_with("--")) given.insert(nameOf(arg));
+    static const std::set<std::string> kNotForScripts = {"--script", "--data-dir", "--frames", "--help",
+                                                         kResumeOption};
+    std::vector<std::string> merged;
+    for (std::size_t i = 0; i < scriptLaunchOptions.size(); ++i) {
+        const std::string& arg = scriptLaunchOptions[i];
+        const std::string name = nameOf(arg);
+        const OptionInfo* info = findOption(name);
+        if (!info || info->hidden || kNotForScripts.count(name)) {
+            error = "a launch line may not give '" + arg + "'";
+            return std::nullopt;
+        }
+        const bool separateValue = info->valueName && arg.find('=') == std::string::npos;
+        if (separateValue && i + 1 >= scriptLaunchOptions.size()) {
+            error = "option " + name + " needs a value " + info->valueName;
+            return std::nullopt;
+        }
+        const bool overridden = given.count(name) != 0;
+        if (!overridden) merged.push_back(arg);
+        if (separateValue) {
+            ++i;
+            if (!overridden) merged.push_back(scriptLaunchOptions[i]);
+        }
+    }
+    merged.insert(merged.end(), args.begin(), args.end());
+    return parseOptions(merged, error);
+}
+
 std::vector<std::string> formatOptions(const Options& options) {
     std::vector<std::string> out;
     auto add = [&](const char* name, const std::string& value) {

@@ -36,6 +36,12 @@ inline constexpr const char* kResumeOption = "--resume-after-line";
 // with a one-line message in `error` (the caller prints it and exits with status 2).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
+// The same, with the options of a scenario's "#!" lines (Script::launchOptions) as if they
+// came first on the command line; an option the command line gives itself wins. A script
+// sets up its launch only: it may not name a script, a data folder, a frame count or help.
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error);
+
 // The arguments that give `options` back through parseOptions: for relaunching.
 std::vector<std::string> formatOptions(const Options& options);
 

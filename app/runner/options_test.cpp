@@ -66,6 +66,31 @@ TEST(Options, ReadEveryOptionInBothSpellings) {
     EXPECT_EQ(options->resumeAfterLine, 0);
 }
 
+TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
+    std::string error;
+    auto options =
+        parseOptions({"--script", "s.scn", "--seed", "7"},
+                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->ads, "consent-required");
+    EXPECT_EQ(options->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
+    EXPECT_EQ(options->seed, 7u);  // the command line wins
+    EXPECT_EQ(options->script, "s.scn");
+
+    struct Refused {
+        std::vector<std::string> launch;
+        std::string message;
+    };
+    for (const Refused& c :
+         {Refused{{"--data-dir", "/tmp/x"}, "may not give '--data-dir'"},
+          Refused{{"--script=other.scn"}, "may not give '--script=other.scn'"},
+          Refused{{"--frobnicate"}, "may not give '--frobnicate'"}, Refused{{"--ads"}, "--ads needs a value"},
+          Refused{{"--ads", "no-such-network"}, "no-such-network"}}) {
+        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
 TEST(Options, DefaultsWhenNoneAreGiven) {
     std::string error;
     auto options = parseOptions({}, error);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 namespace app {
 
@@ -233,6 +233,11 @@ std::optional<Script> parseScript(const std::filesystem::path& file, std::string
         ++lineNumber;
         ParseContext context{file, lineNumber};
         try {
+            if (line.starts_with(kLaunchLineMark)) {
+                for (Token& word : tokenize(line.substr(kLaunchLineMark.size())))
+                    script.launchOptions.push_back(std::move(word.text));
+                continue;
+            }
             std::vector<Token> tokens = tokenize(line);
             if (tokens.empty()) continue;
             Args words(line, std::move(tokens));

@@ -161,9 +161,15 @@ struct ScriptStep {
     Step run;
 };
 
+// A "#!" line gives the launch options, for what must hold from the first frame (an ad
+// configuration, a device): "#! --ads consent-required". The runner adds them to its own.
+inline constexpr std::string_view kLaunchLineMark = "#!";
+
 struct Script {
     std::filesystem::path file;
     std::vector<ScriptStep> steps;
+    // The words of every "#!" line, in order; checked by the runner (parseOptions).
+    std::vector<std::string> launchOptions;
 };
 
 // Far beyond any real scenario; a larger file (or no regular file at all, such as a

@@ -102,6 +102,7 @@ TEST(ParseScript, ReportsEveryMalformedLineBeforeAnythingRuns) {
 TEST(ParseScript, KeepsEachStepWithItsLineAndText) {
     std::vector<std::string> errors;
     auto script = parseScript("s.scn",
+                              "#! --ads consent-required\n"
                               "# a comment\n"
                               "run 0.5   # half a second\n"
                               "\n"
@@ -111,12 +112,14 @@ TEST(ParseScript, KeepsEachStepWithItsLineAndText) {
                               errors);
     ASSERT_TRUE(script) << errors.front();
     ASSERT_EQ(script->steps.size(), 4u);
-    EXPECT_EQ(script->steps[0].line, 2);
+    EXPECT_EQ(script->steps[0].line, 3);
     EXPECT_EQ(script->steps[0].text, "run 0.5");
-    EXPECT_EQ(script->steps[1].line, 4);
+    EXPECT_EQ(script->steps[1].line, 5);
     EXPECT_EQ(script->steps[1].text, "expect not scene Menu");
-    EXPECT_EQ(script->steps[2].line, 5);
-    EXPECT_EQ(script->steps[3].line, 6);
+    EXPECT_EQ(script->steps[2].line, 6);
+    EXPECT_EQ(script->steps[3].line, 7);
+    // A launch line is no step: its words are for the runner's options.
+    EXPECT_EQ(script->launchOptions, (std::vector<std::string>{"--ads", "consent-required"}));
 }
 
 TEST(ParseValue, TakesJsonElseTheTextItself) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/services/log.h"

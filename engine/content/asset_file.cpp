@@ -1,6 +1,6 @@
 #include "engine/content/asset_file.h"
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 #include "engine/core/engine.h"
 
 namespace eng {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 namespace {

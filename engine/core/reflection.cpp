@@ -1,45 +1,6 @@
 #include "engine/core/reflection.h"
 
 namespace eng {
-namespace {
-
-// Invalid UTF-8 (a cut string) is written as replacement characters, not thrown.
-std::string dumpText(const std::string& text, std::size_t limit) {
-    return Json(text.substr(0, limit)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// Writes `value` into `out` until `out` reaches `limit`: a large value is never walked whole.
-void appendExcerpt(const Json& value, std::string& out, std::size_t limit) {
-    if (out.size() >= limit) return;
-    if (value.is_array() || value.is_object()) {
-        const bool isObject = value.is_object();
-        out += isObject ? '{' : '[';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end() && out.size() < limit; ++it) {
-            if (!first) out += ',';
-            first = false;
-            if (isObject) out += dumpText(it.key(), limit) + ':';
-            appendExcerpt(*it, out, limit);
-        }
-        if (out.size() < limit) out += isObject ? '}' : ']';
-        return;
-    }
-    if (value.is_string()) {
-        out += dumpText(value.get_ref<const std::string&>(), limit);
-        return;
-    }
-    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
-
-std::string jsonExcerpt(const Json& value, std::size_t maxChars) {
-    std::string text;
-    appendExcerpt(value, text, maxChars + 1);
-    if (text.size() > maxChars) text = text.substr(0, maxChars - 3) + "...";
-    return text;
-}
-
 const char* argKindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "none";

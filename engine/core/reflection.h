@@ -22,14 +22,11 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/math.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 
 using Json = nlohmann::json;
-
-// A value as JSON text, cut to about `maxChars` for a message: never the whole of a large
-// or deeply nested value.
-std::string jsonExcerpt(const Json& value, std::size_t maxChars = 60);
 
 // Thrown by codecs inside a loader or the runner; never crosses the frame loop.
 struct FieldError : std::runtime_error {
@@ -444,3 +441,7 @@ bool callMethod(Component& component, std::string_view method, const Json& argum
 #define ENGINE_COMPONENT(Type)                                                  \
     [[maybe_unused]] static const ::eng::TypeInfo& ENGINE_COMPONENT_CONCAT( \
         kRegistered, __LINE__) = ::eng::TypeRegistry::instance().add<Type>(#Type)
+// The same, under a name of the scenes' own (for a nested class, say).
+#define ENGINE_COMPONENT_NAMED(Type, name)                                      \
+    [[maybe_unused]] static const ::eng::TypeInfo& ENGINE_COMPONENT_CONCAT( \
+        kRegistered, __LINE__) = ::eng::TypeRegistry::instance().add<Type>(name)

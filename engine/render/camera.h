@@ -74,7 +74,7 @@ private:
     std::vector<Attached> attached_;
 };
 
-// Numbers match the engine we mimic.
+// The numbers are part of the scene format.
 enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 
 class Light : public Component {

@@ -26,7 +26,8 @@ public:
 
     // This renderer's own material: on first access (or after a new shared material was
     // set) a copy of the shared one named "<name> (Instance)", which then also becomes the
-    // shared material, as the engine we mimic does. Changing it changes this object only.
+    // shared material, so later reads reach the same copy. Changing it changes this object
+    // only.
     Material& material();
     // Gives this renderer its own copy of `source` (same name) and returns it.
     Material& setMaterialCopy(const Material& source);
@@ -97,7 +98,7 @@ private:
     std::vector<Vec3> positions_;
 };
 
-// The numbers match the engine we mimic.
+// The numbers are part of the scene format.
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
 const char* primitiveName(PrimitiveType type);
 

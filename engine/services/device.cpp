@@ -6,8 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/json_file.h"
-#include "engine/core/reflection.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 namespace {

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "engine/core/owned_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "game/ads/ads_calling_helper.h"
 #include "game/frontend/main_menu_manager.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 
 namespace game {
@@ -29,19 +31,6 @@ void showOnly(const std::vector<eng::Ref<eng::SceneObject>>& list, int index) {
 }
 
 }  // namespace
-
-std::string WeaponManager::missionSceneOf(int mode) {
-    switch (mode) {
-        case 1:
-            return "CityOfDeath";
-        case 0:
-        case 2:
-        case 3:
-            return "DeadZone";
-        default:
-            return {};
-    }
-}
 
 void WeaponManager::onEnable() {
     SaveManager* store = SaveManager::Instance.get();
@@ -131,10 +120,7 @@ void WeaponManager::OnPurchaseButton() {
 void WeaponManager::OnFreeGunsWatchVideoButton() {
     // The reward comes later, perhaps after the menu is gone: it must not reach a shop that
     // no longer exists.
-    eng::Ref<WeaponManager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignGunReward();
-    });
+    Ads_Calling_Helper::ShowRewardedVideo(eng::whileAlive(*this, [](WeaponManager& shop) { shop.AssignGunReward(); }));
 }
 
 void WeaponManager::AssignGunReward() {
@@ -172,9 +158,8 @@ eng::Routine WeaponManager::startPlayRoutine() {
     co_await eng::seconds(kStartLoadDelaySeconds);
     // Hiding the shop stops this routine once this step is done: the load below still runs.
     eng::setActive(weaponSelectionPanel, false);
-    if (!SaveManager::Instance || !MainMenuManager::Instance) co_return;
-    const std::string scene = missionSceneOf(SaveManager::Instance->state.currentMission);
-    if (!scene.empty()) MainMenuManager::Instance->LoadScene(scene);
+    const std::optional<GameMode> mode = selectedMode();
+    if (mode && MainMenuManager::Instance) MainMenuManager::Instance->LoadScene(shopSceneOf(*mode));
 }
 
 void WeaponManager::OnBackButton() {
@@ -185,22 +170,20 @@ void WeaponManager::OnBackButton() {
         eng::setActive(mainMenuPanel, true);
         return;
     }
-    if (!SaveManager::Instance) return;
-    switch (SaveManager::Instance->state.currentMission) {
-        case 0:
+    const std::optional<GameMode> mode = selectedMode();
+    if (!mode) return;
+    // Back to the mode's mission list, or to the mode screen for the modes without one.
+    eng::setActive(weaponSelectionPanel, false);
+    switch (*mode) {
+        case GameMode::DeadZone:
             eng::setActive(Level_Selection_1, true);
-            eng::setActive(weaponSelectionPanel, false);
             break;
-        case 1:
+        case GameMode::CityOfDeath:
             eng::setActive(Level_Selection_2, true);
-            eng::setActive(weaponSelectionPanel, false);
             break;
-        case 2:
-        case 3:
-            eng::setActive(weaponSelectionPanel, false);
+        case GameMode::Waves:
+        case GameMode::DeathMatch:
             if (MainMenuManager::Instance) eng::setActive(MainMenuManager::Instance->modeSelectionPanel, true);
-            break;
-        default:
             break;
     }
 }

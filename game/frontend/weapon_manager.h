@@ -72,10 +72,6 @@ public:
     void OnStartPlay();
     void OnBackButton();
 
-    // The mission scene of a mode: "CityOfDeath" for 1, "DeadZone" for 0, 2 and 3, none
-    // (empty) for any other number.
-    static std::string missionSceneOf(int mode);
-
     static void reflect(eng::Reflection<WeaponManager>& r);
 
 protected:

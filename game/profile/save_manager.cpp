@@ -10,6 +10,7 @@
 #include "engine/services/log.h"
 #include "engine/services/services.h"
 #include "game/profile/prefs.h"
+#include "game/profile/selection.h"
 #include "game/profile/xml_helper.h"
 
 namespace game {
@@ -52,8 +53,8 @@ void SaveManager::Load() {
     Save();
 }
 
-// The original left the store without a record here; a fresh profile keeps the game
-// playable, and what was stored is set aside, exactly as it was, under a key that no
+// An unreadable profile must neither stop the game nor be lost: a fresh profile keeps the
+// game playable, and what was stored is set aside, exactly as it was, under a key that no
 // earlier copy holds, rather than overwritten by the next Save.
 void SaveManager::keepUnreadable(const std::string& why) {
     std::string key(Prefs::saveUnreadable.text);
@@ -117,7 +118,7 @@ bool SaveManager::PlayMode(int /*index*/, int cost) {
     }
     // A match that cannot start takes no fee: the refusal is logged and the player keeps
     // the cash.
-    if (!eng::Engine::current().scenes().loadScene(kDeathMatchScene)) return false;
+    if (!eng::Engine::current().scenes().loadScene(sceneOf(GameMode::DeathMatch))) return false;
     state.gold = addCash(state.gold, -std::int64_t{cost});
     Save();
     return true;

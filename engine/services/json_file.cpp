@@ -1,4 +1,4 @@
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 #include <fstream>
 
@@ -11,6 +11,34 @@ using Json = nlohmann::json;
 constexpr std::size_t kMaxMessageChars = 200;
 
 struct TooDeep {};
+
+// Invalid UTF-8 (a cut string) is written as replacement characters, not thrown.
+std::string dumpText(const std::string& text, std::size_t limit) {
+    return Json(text.substr(0, limit)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Writes `value` into `out` until `out` reaches `limit`: a large value is never walked whole.
+void appendExcerpt(const Json& value, std::string& out, std::size_t limit) {
+    if (out.size() >= limit) return;
+    if (value.is_array() || value.is_object()) {
+        const bool isObject = value.is_object();
+        out += isObject ? '{' : '[';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end() && out.size() < limit; ++it) {
+            if (!first) out += ',';
+            first = false;
+            if (isObject) out += dumpText(it.key(), limit) + ':';
+            appendExcerpt(*it, out, limit);
+        }
+        if (out.size() < limit) out += isObject ? '}' : ']';
+        return;
+    }
+    if (value.is_string()) {
+        out += dumpText(value.get_ref<const std::string&>(), limit);
+        return;
+    }
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string shortened(std::string text) {
     if (text.size() > kMaxMessageChars) text = text.substr(0, kMaxMessageChars - 3) + "...";
@@ -25,6 +53,13 @@ std::string withoutPrefix(const std::string& what) {
 }
 
 }  // namespace
+
+std::string jsonExcerpt(const Json& value, std::size_t maxChars) {
+    std::string text;
+    appendExcerpt(value, text, maxChars + 1);
+    if (text.size() > maxChars) text = text.substr(0, maxChars - 3) + "...";
+    return text;
+}
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
                                          std::string& error) {

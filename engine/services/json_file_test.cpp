@@ -1,4 +1,4 @@
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The one reader of the game's JSON files (scenes, templates, the scene index, asset tables,
 // device profiles, ad configurations): whole regular files of bounded size, parsed with
-// every library error caught and a bound on nesting, each failure one line naming the file.
-// Not a schema checker: what the keys mean is each caller's business.
+// every library error caught and a bound on nesting, each failure one line naming the file;
+// and short excerpts of values for messages. Not a schema checker: what the keys mean is
+// each caller's business.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, std:
 // deeper than kMaxJsonDepth or holds a number out of range; the field being read is named
 // where it is known.
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string_view shown, std::string& error);
+
+// A value as JSON text, cut to about `maxChars` for a message: never the whole of a large
+// or deeply nested value.
+std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars = 60);
 
 // readWholeFile, then parseJson; messages name the file as `file.generic_string()`.
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string& error);
