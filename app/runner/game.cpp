@@ -35,6 +35,10 @@ std::optional<StartFailure> Game::start() {
     if (!settings_.device.empty() && !eng::loadDeviceProfile(settings_.device, device, error)) {
         return StartFailure{2, error};
     }
+    // Build numbers are how the game finds its own scenes: without them it cannot start.
+    std::vector<std::string> buildScenes;
+    if (!eng::JsonSceneSource::readIndexFile(settings_.contentFolder, buildScenes, error))
+        return StartFailure{2, error};
     ads::NetworkConfig adConfig;
     if (!settings_.ads.empty() && !ads::loadNetworkConfig(settings_.ads, adConfig, error)) {
         return StartFailure{2, error};
@@ -76,12 +80,6 @@ std::optional<StartFailure> Game::start() {
     adNetwork_ = std::make_unique<ads::Network>(*engine_, *services_, std::move(adConfig), settings_.seed);
     inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
     sceneSource_ = eng::installJsonSceneSource(*engine_);
-    // Build numbers are how the game finds its own scenes: without them it cannot start.
-    if (!sceneSource_->indexError().empty()) {
-        std::string indexError = sceneSource_->indexError();
-        shutdown();
-        return StartFailure{2, indexError};
-    }
 
     std::string scene = startSceneName();
     if (!engine_->scenes().hasScene(scene)) {
