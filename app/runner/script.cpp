@@ -102,9 +102,11 @@ double parseSeconds(const Token& token) {
 }
 
 nlohmann::json parseValue(const std::string& raw) {
-    nlohmann::json value = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return raw;
-    return value;
+    // Through the engine's reader, so that a script's value is bounded as a file's is.
+    std::string ignored;
+    std::optional<nlohmann::json> value = eng::parseJson(raw, "value", ignored);
+    if (!value) return raw;
+    return std::move(*value);
 }
 
 namespace {

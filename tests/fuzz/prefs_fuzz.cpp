@@ -14,9 +14,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path folder = fuzzsupport::scratchFolder() / "prefs";
+    // Emptied file by file: what a bad file was moved aside to, and the store's log and index.
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        std::filesystem::remove_all(it->path(), ec);
     fuzzsupport::writeBytes(folder / eng::PreferenceStore::kFileName, fuzzsupport::asText(data, size));
 
     eng::PreferenceStore store;
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.getInt("currentlevel_DeadZone");
     store.typeOf("save");
     store.copyValue("save", "save.unreadable");
+    // Closing checkpoints the log into the file, as a flush would.
     store.setInt("UserConsent", 1);
-    store.flush();
     return 0;
 }
