@@ -86,7 +86,7 @@ const FolderRule kRules[] = {
 
 // Headers of the window build: nothing under engine/, kits/ or game/ may include them, so
 // the game stays headless-buildable and the window lives under app/window alone.
-const std::regex kWindowHeader(R"(^(SDL|GL/|epoxy/|imgui))");
+const std::regex kWindowHeader(R"(^(SDL|GL/|epoxy/|imgui|backends/imgui|stb_))");
 
 // From the top down; a file may include its own layer or one further down.
 const std::vector<std::string_view> kLayers = {"app", "game", "kits", "engine"};
@@ -202,6 +202,7 @@ TEST(IncludeRules, TheCheckNamesEachKindOfBrokenRule) {
         {"engine/render/a.cpp", "#include <GL/gl.h>", "only app/window may include window-system headers"},
         {"game/frontend/a.cpp", "#include <SDL2/SDL.h>", "only app/window"},
         {"kits/sim/a.cpp", "#include \"imgui.h\"", "only app/window"},
+        {"engine/render/a.cpp", "#include <stb_image_write.h>", "only app/window"},
         {"app/window/window.cpp", "#include <SDL2/SDL.h>", ""},
         {"game/ads/a_test.cpp", "#include \"tests/support/source_tree.h\"", ""},
         {"game/ads/a.cpp", "#include \"tests/support/source_tree.h\"", "only test code"},

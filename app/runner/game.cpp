@@ -102,6 +102,7 @@ std::string Game::startSceneName() const {
 
 void Game::shutdown() {
     if (!engine_) return;
+    display_.reset();
     engine_->sendApplicationQuit();
     // Objects go while the preferences are still open: their onDestroy may save.
     sceneSource_.reset();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/runner/display.h"
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -68,6 +69,13 @@ public:
     const eng::DeviceInfo& device() const { return services_->device(); }
     // Where the script's keys, pointer buttons and axes go.
     eng::ScriptedInputSource& input() { return input_; }
+    // What feeds Input each frame: the scripted source unless a window put its own in front.
+    eng::InputSystem& inputSystem() { return *inputSystem_; }
+
+    // The window the game is shown in, if any; shutdown() closes it first, before any
+    // object it draws is gone.
+    void attachDisplay(std::unique_ptr<Display> display) { display_ = std::move(display); }
+    Display* display() const { return display_.get(); }
     eng::JsonSceneSource& sceneSource() { return *sceneSource_; }
     // The simulated SDKs the game talks to; the script's ad and analytics switches reach them.
     ads::Network& adNetwork() { return *adNetwork_; }
@@ -95,6 +103,7 @@ private:
     std::unique_ptr<eng::JsonSceneSource> sceneSource_;
     std::unique_ptr<analytics::Sdk> analyticsSdk_;
     std::unique_ptr<ads::Network> adNetwork_;
+    std::unique_ptr<Display> display_;
 };
 
 }  // namespace app

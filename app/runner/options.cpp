@@ -14,6 +14,8 @@ namespace app {
 namespace {
 
 constexpr double kMaxFramesPerSecond = 1000;
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
 
 // Values are checked here so that every bad command line fails before anything starts.
 using ValueReader = std::function<bool(const std::string& value, Options& out, std::string& problem)>;
@@ -44,8 +46,23 @@ bool readInteger(const std::string& value, Int& out) {
 
 const std::vector<OptionInfo>& optionTable() {
     static const std::vector<OptionInfo> kTable = {
-        {"--headless", nullptr, "run without a window (always so in this build)",
+        {"--headless", nullptr, "run without a window, even with a display",
          [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
+        {"--window", "WxH", "open the window this many pixels wide and high (default 1280x720)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::size_t x = v.find('x');
+             WindowSize size;
+             if (x == std::string::npos || !readInteger(v.substr(0, x), size.width) ||
+                 !readInteger(v.substr(x + 1), size.height) || size.width < kMinWindowSide ||
+                 size.height < kMinWindowSide || size.width > kMaxWindowSide || size.height > kMaxWindowSide) {
+                 p = "must be WIDTHxHEIGHT, each from 64 to 16384 pixels";
+                 return false;
+             }
+             o.window = size;
+             return true;
+         }},
+        {"--fullscreen", nullptr, "open the window full screen",
+         [](const std::string&, Options& o, std::string&) { return o.fullscreen = true; }},
         {"--data-dir", "DIR", "data folder: preferences, log.txt (default $XDG_DATA_HOME/shooter)",
          [](const std::string& v, Options& o, std::string& p) {
              return readText(&Options::dataDir, v, o, p);
@@ -177,6 +194,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (options.headless && (options.window || options.fullscreen)) {
+        error = "--headless runs without a window: drop --window and --fullscreen";
+        return std::nullopt;
+    }
     if (options.resumeAfterLine > 0 && options.script.empty()) {
         error = std::string(kResumeOption) + " needs --script";
         return std::nullopt;
@@ -225,6 +246,9 @@ std::vector<std::string> formatOptions(const Options& options) {
         out.push_back(value);
     };
     if (options.headless) out.push_back("--headless");
+    if (options.window)
+        add("--window", std::to_string(options.window->width) + "x" + std::to_string(options.window->height));
+    if (options.fullscreen) out.push_back("--fullscreen");
     add("--data-dir", options.dataDir);
     add("--content", options.contentDir);
     add("--scene", options.scene);

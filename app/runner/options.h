@@ -11,8 +11,17 @@
 
 namespace app {
 
+// Window size in pixels.
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+    bool operator==(const WindowSize&) const = default;
+};
+
 struct Options {
     bool headless = false;
+    std::optional<WindowSize> window;  // --window WIDTHxHEIGHT; unset: the default size
+    bool fullscreen = false;
     std::string dataDir;     // empty: $XDG_DATA_HOME/shooter, else ~/.local/share/shooter
     std::string contentDir;  // empty: the content folder of the source tree the game was built from
     std::string scene;       // empty: the start-up scene

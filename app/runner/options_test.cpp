@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--ads", "no-such-network"}, "no-such-network"},
         BadLine{{"--analytics", "Fine"}, "--analytics 'Fine': must be a dependency status"},
         BadLine{{"--resume-after-line", "3"}, "needs --script"},
+        BadLine{{"--window", "1280"}, "--window '1280': must be WIDTHxHEIGHT"},
+        BadLine{{"--window", "10x10"}, "--window '10x10'"}, BadLine{{"--window", "640x-360"}, "--window '640x-360'"},
+        BadLine{{"--headless", "--fullscreen"}, "--headless runs without a window"},
         BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
 
 TEST(Options, ReadEveryOptionInBothSpellings) {
@@ -120,6 +123,18 @@ TEST(Options, FormatGivesTheSameOptionsBack) {
     EXPECT_EQ(again->ads, "close-early");
     EXPECT_EQ(again->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
     EXPECT_EQ(formatOptions(*again), formatOptions(*options));
+}
+
+TEST(Options, WindowSizeAndFullScreenGoThroughFormat) {
+    std::string error;
+    auto options = parseOptions({"--window", "640x360", "--fullscreen"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->window, (WindowSize{640, 360}));
+    EXPECT_TRUE(options->fullscreen);
+    auto again = parseOptions(formatOptions(*options), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->window, options->window);
+    EXPECT_TRUE(again->fullscreen);
 }
 
 TEST(Options, HelpListsTheOptionsButNotTheHiddenOne) {

@@ -136,7 +136,7 @@ TEST(MathSmoothDamp, ApproachesWithoutPassingTheTargetFromEitherSide) {
     }
 }
 
-TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndAZeroSmoothTimeStillSettles) {
+TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndNoSmoothTimeReachesTheTargetAtOnce) {
     float velocity = 2.5f;
     EXPECT_FLOAT_EQ(smoothDamp(1.0f, 10.0f, velocity, 0.3f, 0), 1.0f);
     EXPECT_FLOAT_EQ(velocity, 2.5f);
@@ -145,10 +145,16 @@ TEST(MathSmoothDamp, ZeroTimeStepChangesNothingAndAZeroSmoothTimeStillSettles) {
     EXPECT_FLOAT_EQ(smoothDamp(4.0f, 4.0f, velocity, 0.3f, 1.0f / 60), 4.0f);
     EXPECT_FLOAT_EQ(velocity, 0);
 
-    velocity = 0;
-    const float settled = smoothDamp(0.0f, 10.0f, velocity, 0, 1.0f / 60);
-    EXPECT_TRUE(std::isfinite(settled) && std::isfinite(velocity));
-    EXPECT_NEAR(settled, 10, 1e-3f);
+    for (float time : {0.0f, -1.0f}) {
+        velocity = 7;
+        EXPECT_EQ(smoothDamp(2.0f, 10.0f, velocity, time, 1.0f / 60), 10);
+        EXPECT_EQ(velocity, 0);
+        // Nothing carried over: smoothing on from the target stays there.
+        EXPECT_EQ(smoothDamp(10.0f, 10.0f, velocity, 0.1f, 1.0f / 60), 10);
+    }
+    Vec3 velocity3{1, 2, 3};
+    EXPECT_EQ(smoothDamp(Vec3{0, 0, 0}, Vec3{1, -2, 3}, velocity3, 0, 1.0f / 60), (Vec3{1, -2, 3}));
+    EXPECT_EQ(velocity3, Vec3{0});
 }
 
 TEST(MathSmoothDamp, MaxSpeedLimitsEachStep) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enabled_list.h"
 #include "engine/core/reflection.h"
 #include "engine/render/material.h"
 
@@ -40,8 +41,15 @@ public:
 
     // Enabled and on an active object. Headless there is no culling: visible means drawn.
     bool isVisible() const { return isActiveAndEnabled(); }
+    // Every visible renderer, in the order they became visible.
+    static const std::vector<Renderer*>& allVisible() { return EnabledList<Renderer>::items(); }
 
+    ~Renderer() override { EnabledList<Renderer>::leave(this); }
     static void reflect(Reflection<Renderer>& r);
+
+protected:
+    void onEnable() override { EnabledList<Renderer>::enter(this); }
+    void onDisable() override { EnabledList<Renderer>::leave(this); }
 
 private:
     Ref<Material> sharedMaterial_;

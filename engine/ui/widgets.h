@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enabled_list.h"
 #include "engine/core/reflection.h"
 #include "engine/math/math.h"
 #include "engine/ui/event_hook.h"
@@ -32,7 +33,15 @@ class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
+    // Every enabled canvas on an active object (nested ones too), in enabling order.
+    static const std::vector<Canvas*>& allEnabled() { return EnabledList<Canvas>::items(); }
+
+    ~Canvas() override { EnabledList<Canvas>::leave(this); }
     static void reflect(Reflection<Canvas>& r);
+
+protected:
+    void onEnable() override { EnabledList<Canvas>::enter(this); }
+    void onDisable() override { EnabledList<Canvas>::leave(this); }
 };
 
 // Fades and locks a subtree: widgets under a group with interactable false refuse input.
