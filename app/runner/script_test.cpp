@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"relaunch now\n", 1, "relaunch takes nothing or crashed, not 'now'"},
         BadScript{"relaunch crashed now\n", 1, "too many words"},
         BadScript{"log \"unclosed\n", 1, "unclosed quote"},
+        BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
+        BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},
         BadScript{"expect log-count \"x\" ~ 1\n", 1, "'~' is not a comparison"},
         BadScript{"expect sound heard \"button_click\"\n", 1, "sound takes played or playing"},
         BadScript{"expect sound played \"\"\n", 1, "a clip name must not be empty"},
