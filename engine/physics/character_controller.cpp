@@ -197,7 +197,7 @@ public:
         self_.lastPlacement = t;
         self_.placedOrigin = toVec(pos);
         self_.placedRotation = Quat(1, 0, 0, 0);
-        w_.world.updateSingleAabb(self_.object.get());
+        w_.refreshBounds(*self_.object, self_.ray);
     }
 
     bool walkable(const btVector3& n) const { return n.dot(kUpBt) >= cosSlope_ - 1e-4f; }

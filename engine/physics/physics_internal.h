@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/physics/physics.h"
+#include "engine/physics/ray_grid.h"
 
 namespace eng::physics_detail {
 
@@ -39,6 +40,12 @@ struct ShapeKey {
 
 struct BodyState;
 
+// Which ray grid lists a Bullet object, and where.
+struct RayEntry {
+    RayGrid* grid = nullptr;
+    RayGrid::Handle handle = RayGrid::kNone;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     std::uint64_t id = 0;  // the collider's instance id
@@ -61,6 +68,7 @@ struct ColliderState {
     Quat placedRotation{1, 0, 0, 0};
     int ignoredPairs = 0;
     std::size_t slot = 0;  // index in WorldImpl::colliders
+    RayEntry ray;          // standalone colliders
 };
 
 struct BodyState {
@@ -84,6 +92,7 @@ struct BodyState {
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;
     std::size_t slot = 0;
+    RayEntry ray;  // while in the world
 };
 
 struct PairKey {
@@ -113,30 +122,6 @@ struct QueryHit {
     btScalar fraction = 0;
     btVector3 point{0, 0, 0};
     btVector3 normal{0, 0, 0};
-};
-
-// Rays look for static colliders in a uniform grid, built when the set of static colliders
-// or their placement changes, and test everything that moves (bodies, characters, triggers
-// on bodies) one by one: Bullet's broadphase tree costs several times more per ray.
-struct RayIndex {
-    struct Item {
-        btVector3 lo, hi;  // the broadphase bounds when built
-        btCollisionObject* object = nullptr;
-        std::uint32_t stamp = 0;
-    };
-    std::vector<Item> items;
-    std::vector<std::uint32_t> cellStart;  // cells + 1 offsets into cellItems
-    std::vector<std::uint32_t> cellItems;
-    std::vector<btCollisionObject*> movers;
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    float cell = 1;
-    int counts[3] = {0, 0, 0};
-    std::uint32_t stamp = 0;
-    bool dirty = true;
-
-    void build(const std::vector<std::unique_ptr<ColliderState>>& colliders,
-               const std::vector<std::unique_ptr<BodyState>>& bodies);
-    int cellIndex(int x, int y, int z) const { return (z * counts[1] + y) * counts[0] + x; }
 };
 
 class FilteringDispatcher final : public btCollisionDispatcher {
@@ -185,7 +170,11 @@ struct WorldImpl {
     std::vector<Ref<Component>> receivers;
 
     std::vector<QueryHit> queryHits;
-    RayIndex rayIndex;
+    // Rays and box queries find colliders through two grids: one of static colliders, which
+    // rarely change, and one of everything that moves (bodies, characters, triggers on bodies,
+    // and static colliders once code has moved them), kept up to date as they move.
+    RayGrid staticGrid;
+    RayGrid moverGrid{2.0f};
     std::vector<ColliderState*> overlapScratch;
     btSphereShape querySphere{0.5f};
     btCollisionObject querySphereObject;
@@ -227,6 +216,18 @@ struct WorldImpl {
     }
     void forgetIgnoredPairsOf(ColliderState& s);
     void cleanPair(btCollisionObject* a, btCollisionObject* b);
+
+    // The ray grids.
+    void indexObject(btCollisionObject& object, RayEntry& entry, bool moving);
+    void unindex(RayEntry& entry);
+    // The object's bounds changed (Bullet's updateSingleAabb, or a step moved it).
+    void reindex(btCollisionObject& object, RayEntry& entry);
+    void refreshBounds(btCollisionObject& object, RayEntry& entry) {
+        world.updateSingleAabb(&object);
+        reindex(object, entry);
+    }
+    void reindexMovers();
+    void prepareGrids();
 
     // Queries.
     float clipToWorld(const btVector3& from, const btVector3& dir, float maxDistance, float inflate = 0) const;

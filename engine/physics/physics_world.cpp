@@ -361,14 +361,14 @@ void WorldImpl::addStandalone(ColliderState& s) {
     o.setWorldTransform(s.lastPlacement);
     o.setInterpolationWorldTransform(s.lastPlacement);
     world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    rayIndex.dirty = true;
+    indexObject(o, s.ray, s.kind != Kind::Static);
 }
 
 void WorldImpl::detach(ColliderState& s) {
     if (s.object) {
+        unindex(s.ray);
         world.removeCollisionObject(s.object.get());
         s.object.reset();
-        rayIndex.dirty = true;
     }
     if (BodyState* b = s.body) {
         if (s.childIndex >= 0) {
@@ -456,15 +456,20 @@ void WorldImpl::createBody(Rigidbody& r) {
 void WorldImpl::removeBody(Rigidbody& r) {
     BodyState* b = r.state_;
     if (!b) return;
-    if (b->inWorld) world.removeRigidBody(b->body.get());
-    rayIndex.dirty = true;
+    if (b->inWorld) {
+        unindex(b->ray);
+        world.removeRigidBody(b->body.get());
+    }
     for (ColliderState* s : b->solids) {
         s->body = nullptr;
         s->childIndex = -1;
         enqueue(*s->collider);
     }
     for (ColliderState* s : b->triggers) {
-        if (s->object) world.removeCollisionObject(s->object.get());
+        if (s->object) {
+            unindex(s->ray);
+            world.removeCollisionObject(s->object.get());
+        }
         s->object.reset();
         s->body = nullptr;
         enqueue(*s->collider);
@@ -480,8 +485,10 @@ void WorldImpl::removeBody(Rigidbody& r) {
 void WorldImpl::setKinematic(BodyState& b, bool kinematic) {
     b.kinematic = kinematic;
     btRigidBody& body = *b.body;
-    if (b.inWorld) world.removeRigidBody(&body);
-    rayIndex.dirty = true;
+    if (b.inWorld) {
+        unindex(b.ray);
+        world.removeRigidBody(&body);
+    }
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
@@ -567,13 +574,13 @@ void WorldImpl::updateBodyMass(BodyState& b) {
     if (!b.inWorld) {
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
-        rayIndex.dirty = true;
+        indexObject(body, b.ray, true);
         // Adding gives the body the world's gravity; keep it off where asked.
         if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
         if (b.kinematic) body.setActivationState(DISABLE_DEACTIVATION);
         else body.forceActivationState(ACTIVE_TAG);
     } else {
-        world.updateSingleAabb(&body);
+        refreshBounds(body, b.ray);
         body.activate(true);
     }
 }
@@ -609,6 +616,43 @@ void WorldImpl::flush() {
     }
 }
 
+// ---- The ray grids ---------------------------------------------------------------------------
+
+void WorldImpl::indexObject(btCollisionObject& o, RayEntry& e, bool moving) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (!p) return;
+    e.grid = moving ? &moverGrid : &staticGrid;
+    e.handle = e.grid->insert(&o, p->m_aabbMin, p->m_aabbMax);
+}
+
+void WorldImpl::unindex(RayEntry& e) {
+    if (!e.grid) return;
+    e.grid->remove(e.handle);
+    e = {};
+}
+
+void WorldImpl::reindex(btCollisionObject& o, RayEntry& e) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (e.grid && p) e.grid->update(e.handle, p->m_aabbMin, p->m_aabbMax);
+}
+
+void WorldImpl::reindexMovers() {
+    moverGrid.refreshAll([](const btCollisionObject* o, btVector3& lo, btVector3& hi) {
+        lo = o->getBroadphaseHandle()->m_aabbMin;
+        hi = o->getBroadphaseHandle()->m_aabbMax;
+    });
+}
+
+void WorldImpl::prepareGrids() {
+    staticGrid.prepare();
+    btVector3 lo, hi;
+    if (staticGrid.bounds(lo, hi)) {
+        moverGrid.prepare(&lo, &hi);
+    } else {
+        moverGrid.prepare();
+    }
+}
+
 // ---- The step -------------------------------------------------------------------------------
 
 void WorldImpl::syncCollider(ColliderState& s) {
@@ -630,7 +674,13 @@ void WorldImpl::syncCollider(ColliderState& s) {
             s.lastPlacement = w;
             s.object->setWorldTransform(w);
             world.updateSingleAabb(s.object.get());
-            if (s.kind == Kind::Static) rayIndex.dirty = true;
+            if (s.ray.grid == &staticGrid) {
+                // Moved once, it may move again: the static grid stays as it is.
+                unindex(s.ray);
+                indexObject(*s.object, s.ray, true);
+            } else {
+                reindex(*s.object, s.ray);
+            }
         }
     } else if (s.body) {
         btTransform p = placementInBody(c, *s.body);
@@ -657,7 +707,7 @@ void WorldImpl::syncBody(BodyState& b) {
             body.setWorldTransform(placement);
             body.setInterpolationWorldTransform(placement);
             body.activate(true);
-            world.updateSingleAabb(&body);
+            refreshBounds(body, b.ray);
             b.writtenPosition = p;
             b.writtenRotation = q;
         }
@@ -837,6 +887,7 @@ void PhysicsWorld::physicsStep(float fixedDeltaSeconds) {
     // Bullet's solver has one count; it does both kinds of work in each pass.
     w.world.getSolverInfo().m_numIterations = std::max(1, iterations + velocityIterations);
     w.world.stepSimulation(fixedDeltaSeconds, 0);
+    w.reindexMovers();
     w.writeBack();
     w.collectTouches();
     w.deliverEvents();
