@@ -124,6 +124,22 @@ struct QueryHit {
     btVector3 normal{0, 0, 0};
 };
 
+// One collider the capsule may meet during a move, read once per move. Upright boxes and
+// vertical capsules and spheres are met in closed form: the capsule's segment is folded into
+// the obstacle (a box grows taller by it, a vertical segment longer), leaving a point swept at
+// a rounded box or a capsule. Anything else (meshes, tilted shapes) is left to Bullet.
+struct CharacterObstacle {
+    enum class Form : std::uint8_t { UprightBox, UprightSegment, General };
+    Form form = Form::General;
+    ColliderState* collider = nullptr;
+    btCollisionObject* object = nullptr;
+    const btCollisionShape* shape = nullptr;
+    btTransform placement;  // world
+    btVector3 lo, hi;       // world bounds
+    btVector3 half{0, 0, 0};  // the box's half extents inside its margin; the segment's (0, half length, 0)
+    float rounding = 0;       // the box's margin, the segment's radius
+};
+
 class FilteringDispatcher final : public btCollisionDispatcher {
 public:
     FilteringDispatcher(btCollisionConfiguration* config, WorldImpl& world)
@@ -176,6 +192,7 @@ struct WorldImpl {
     RayGrid staticGrid;
     RayGrid moverGrid{2.0f};
     std::vector<ColliderState*> overlapScratch;
+    std::vector<CharacterObstacle> characterObstacles;  // of the move being made
     btSphereShape querySphere{0.5f};
     btCollisionObject querySphereObject;
     float lastStepSeconds = 0.02f;

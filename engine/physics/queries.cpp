@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/closed_form.h"
 #include "engine/physics/physics_internal.h"
 
 namespace eng {
@@ -118,81 +119,6 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     LayerMask mask_;
     QueryTriggers triggers_;
 };
-
-// ---- Rays against primitives, solved in closed form -----------------------------------------
-// Bullet casts rays at convex shapes by iteration; boxes, spheres and capsules have exact
-// answers that cost a fraction of that. All take the ray in the shape's frame with a unit
-// direction, and report the entry distance (metres) and normal; a ray starting inside
-// reports nothing, as Bullet's own cast does.
-
-bool rayBox(const btVector3& o, const btVector3& d, float length, const btVector3& half, float& t,
-            btVector3& normal) {
-    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-    int enterAxis = -1;
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) {
-        if (o[i] < -half[i] || o[i] > half[i]) inside = false;
-        if (std::abs(d[i]) < 1e-12f) {
-            if (o[i] < -half[i] || o[i] > half[i]) return false;
-            continue;
-        }
-        float inv = 1 / d[i];
-        float t1 = (-half[i] - o[i]) * inv, t2 = (half[i] - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > enter) {
-            enter = t1;
-            enterAxis = i;
-        }
-        exit = std::min(exit, t2);
-    }
-    if (inside || enterAxis < 0 || enter > exit || enter < 0 || enter > length) return false;
-    t = enter;
-    normal.setZero();
-    normal[enterAxis] = d[enterAxis] > 0 ? -1 : 1;
-    return true;
-}
-
-bool raySphere(const btVector3& o, const btVector3& d, float length, float r, float& t, btVector3& normal) {
-    float c = o.dot(o) - r * r;
-    if (c <= 0) return false;
-    float b = o.dot(d);
-    float h = b * b - c;
-    if (b >= 0 || h < 0) return false;
-    t = -b - std::sqrt(h);
-    if (t > length) return false;
-    normal = (o + d * t) / r;
-    return true;
-}
-
-// A capsule whose segment runs from a to b.
-bool rayCapsule(const btVector3& o, const btVector3& d, float length, const btVector3& a, const btVector3& b, float r,
-                float& t, btVector3& normal) {
-    btVector3 ba = b - a, oa = o - a;
-    float baba = ba.dot(ba), bard = ba.dot(d), baoa = ba.dot(oa);
-    // Starting inside: no hit.
-    float along = baba > 0 ? std::clamp(baoa / baba, 0.0f, 1.0f) : 0.0f;
-    if ((oa - ba * along).length2() <= r * r) return false;
-    float k = baba - bard * bard;
-    if (k > 1e-9f) {
-        float q = baba * d.dot(oa) - baoa * bard;
-        float c = baba * oa.dot(oa) - baoa * baoa - r * r * baba;
-        float h = q * q - k * c;
-        if (h < 0) return false;
-        float tb = (-q - std::sqrt(h)) / k;
-        float y = baoa + tb * bard;
-        if (y > 0 && y < baba) {
-            if (tb < 0 || tb > length) return false;
-            t = tb;
-            normal = (oa + d * tb - ba * (y / baba)) / r;
-            return true;
-        }
-        // Past an end of the body: the cap on that side.
-        btVector3 centre = y <= 0 ? a : b;
-        return raySphere(o - centre, d, length, r, t, normal);
-    }
-    // Along the axis: the cap met first.
-    return raySphere(o - (bard > 0 ? a : b), d, length, r, t, normal);
-}
 
 // Exact distance to a primitive's surface in world space; false when the shape is not one
 // of the three (the caller falls back on Bullet).
