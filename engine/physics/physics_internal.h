@@ -116,6 +116,38 @@ struct Touch {
     btVector3 impulseOnA{0, 0, 0};
 };
 
+// The touches collected in a step, found by pair: open addressing over indices into the
+// step's list, so a step with many contacts does not search the list for each point.
+class TouchTable {
+public:
+    // Empties the table for up to `count` touches.
+    void reset(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2) size *= 2;
+        if (slots_.size() == size) {
+            std::fill(slots_.begin(), slots_.end(), 0u);
+        } else {
+            slots_.assign(size, 0u);
+        }
+        mask_ = size - 1;
+    }
+    // The slot of `key`: index + 1 into `touches`, or 0 where it would go.
+    std::uint32_t& find(const PairKey& key, const std::vector<Touch>& touches) {
+        std::uint64_t h = (key.a * 0x9E3779B97F4A7C15ull) ^ (key.b + 0x7F4A7C159E3779B9ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (std::size_t i = std::size_t(h) & mask_;; i = (i + 1) & mask_) {
+            std::uint32_t& slot = slots_[i];
+            if (slot == 0 || touches[slot - 1].key == key) return slot;
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
 // One raw query hit before ordering.
 struct QueryHit {
     ColliderState* collider = nullptr;
@@ -177,6 +209,7 @@ struct WorldImpl {
     std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
 
     std::vector<Touch> touching, touchingNext;
+    TouchTable touchTable;
     struct Event {
         Ref<Collider> a, b;
         bool trigger = false;

@@ -749,6 +749,9 @@ Ref<Rigidbody> bodyOf(const ColliderState& s) { return s.body ? Ref<Rigidbody>(s
 void WorldImpl::collectTouches() {
     touchingNext.clear();
     const int manifolds = dispatcher.getNumManifolds();
+    std::size_t points = 0;
+    for (int m = 0; m < manifolds; ++m) points += std::size_t(dispatcher.getManifoldByIndexInternal(m)->getNumContacts());
+    touchTable.reset(points);
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
@@ -758,23 +761,18 @@ void WorldImpl::collectTouches() {
             ColliderState* s1 = resolve(manifold->getBody1(), pt.m_index1);
             if (!s0 || !s1 || s0 == s1) continue;
             PairKey key = pairKey(s0->id, s1->id);
-            Touch* touch = nullptr;
-            for (Touch& t : touchingNext) {
-                if (t.key == key) {
-                    touch = &t;
-                    break;
-                }
-            }
             bool aIsFirst = s0->id == key.a;
-            if (!touch) {
+            std::uint32_t& slot = touchTable.find(key, touchingNext);
+            if (slot == 0) {
                 Touch fresh;
                 fresh.key = key;
                 fresh.a = aIsFirst ? s0 : s1;
                 fresh.b = aIsFirst ? s1 : s0;
                 fresh.minSeparation = pt.getDistance();
                 touchingNext.push_back(fresh);
-                touch = &touchingNext.back();
+                slot = std::uint32_t(touchingNext.size());
             }
+            Touch* touch = &touchingNext[slot - 1];
             touch->minSeparation = std::min(touch->minSeparation, pt.getDistance());
             // The manifold's normal points from body 1 toward body 0.
             btVector3 towardA = aIsFirst ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
