@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ray_grid.h"
 
@@ -69,6 +70,7 @@ struct ColliderState {
     int ignoredPairs = 0;
     std::size_t slot = 0;  // index in WorldImpl::colliders
     RayEntry ray;          // standalone colliders
+    Ref<Transform> watched;  // the collider's transform, which reports its moves
 };
 
 struct BodyState {
@@ -187,9 +189,9 @@ struct BroadphaseFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
-struct WorldImpl {
+struct WorldImpl final : Transform::MoveListener {
     explicit WorldImpl(PhysicsWorld& owner);
-    ~WorldImpl();
+    ~WorldImpl() override;
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
@@ -203,6 +205,7 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
+    std::vector<Ref<Transform>> movedTransforms;  // of colliders, since the last sync
     bool bodiesNeedSorting = false;
 
     LayerMask layerMatrix[kLayerCount];
@@ -250,6 +253,9 @@ struct WorldImpl {
 
     // The step.
     void syncAll();
+    bool fieldsEdited(const ColliderState& s) const;
+    void transformMoved(Transform& t) override;
+    void syncMoved();
     void syncCollider(ColliderState& s);
     void syncBody(BodyState& b);
     void writeBack();

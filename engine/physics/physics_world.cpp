@@ -104,7 +104,8 @@ btScalar volumeOf(const btCollisionShape& shape) {
     }
 }
 
-ShapeKey keyOf(const Collider& c) {
+// What a shape is built from that lives on the collider itself (the scale comes from its transform).
+ShapeKey fieldKeyOf(const Collider& c) {
     ShapeKey k;
     k.center = c.center;
     switch (c.shapeKind()) {
@@ -119,10 +120,15 @@ ShapeKey keyOf(const Collider& c) {
         case Collider::Shape::Character: {
             const auto& cc = static_cast<const CharacterController&>(c);
             k.dims = {cc.radius, cc.height, 0};
-            return k;  // unscaled
+            break;
         }
     }
-    k.scale = c.transform().lossyScale();
+    return k;
+}
+
+ShapeKey keyOf(const Collider& c) {
+    ShapeKey k = fieldKeyOf(c);
+    if (c.shapeKind() != Collider::Shape::Character) k.scale = c.transform().lossyScale();  // characters are unscaled
     return k;
 }
 
@@ -252,6 +258,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
     world.setForceUpdateAllAabbs(false);
     for (LayerMask& m : layerMatrix) m = kAllLayers;
     querySphereObject.setCollisionShape(&querySphere);
+    Transform::setMoveListener(this);
 }
 
 WorldImpl::~WorldImpl() {
@@ -261,8 +268,10 @@ WorldImpl::~WorldImpl() {
     }
     for (auto& c : colliders) {
         if (c->object) world.removeCollisionObject(c->object.get());
+        if (Transform* t = c->watched.get()) t->removeMoveWatch();
         c->collider->state_ = nullptr;
     }
+    Transform::setMoveListener(nullptr);
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
     gWorld = nullptr;
@@ -394,6 +403,8 @@ void WorldImpl::placeCollider(Collider& c) {
         s->slot = colliders.size() - 1;
         s->collider = &c;
         s->id = c.instanceId();
+        s->watched = &c.transform();
+        c.transform().addMoveWatch();
         c.state_ = s;
     } else {
         detach(*s);
@@ -424,6 +435,7 @@ void WorldImpl::removeCollider(Collider& c) {
     if (!s) return;
     detach(*s);
     forgetIgnoredPairsOf(*s);
+    if (Transform* t = s->watched.get()) t->removeMoveWatch();
     std::size_t slot = s->slot;
     colliders[slot] = std::move(colliders.back());
     colliders[slot]->slot = slot;
@@ -655,6 +667,31 @@ void WorldImpl::prepareGrids() {
 
 // ---- The step -------------------------------------------------------------------------------
 
+bool WorldImpl::fieldsEdited(const ColliderState& s) const {
+    const Collider& c = *s.collider;
+    bool trigger = c.isTrigger && c.shapeKind() != Collider::Shape::Character;
+    ShapeKey k = fieldKeyOf(c);
+    k.scale = s.key.scale;
+    return trigger != s.isTrigger || !(k == s.key);
+}
+
+void WorldImpl::transformMoved(Transform& t) { movedTransforms.emplace_back(&t); }
+
+void WorldImpl::syncMoved() {
+    // Syncing moves no transform, but re-placing a collider may; those join this same pass.
+    for (std::size_t i = 0; i < movedTransforms.size(); ++i) {
+        Transform* t = movedTransforms[i].get();
+        if (!t) continue;
+        t->moveHeard();
+        const auto& components = t->gameObject().components();
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            auto* c = dynamic_cast<Collider*>(components[k].get());
+            if (c && c->state_) syncCollider(*c->state_);
+        }
+    }
+    movedTransforms.clear();
+}
+
 void WorldImpl::syncCollider(ColliderState& s) {
     Collider& c = *s.collider;
     bool trigger = c.isTrigger && c.shapeKind() != Collider::Shape::Character;
@@ -715,9 +752,14 @@ void WorldImpl::syncBody(BodyState& b) {
     b.velocityBeforeStep = body.getLinearVelocity();
 }
 
+// Only colliders whose transforms moved are placed again; the rest only have their fields
+// compared, which is what a collider that never moves costs a step.
 void WorldImpl::syncAll() {
     flush();
-    for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (fieldsEdited(*colliders[i])) placeCollider(*colliders[i]->collider);
+    }
+    syncMoved();
     flush();  // colliders re-placed for changed fields
     for (auto& b : bodies) syncBody(*b);
 }

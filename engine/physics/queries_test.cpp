@@ -243,6 +243,14 @@ TEST_F(QueryTest, CollidersFollowParentPlacementRotationAndScale) {
     // Centre at (10, 0, -2), half size 0.5 after scaling: the near face is at z = -1.5.
     expectNear(hit.point, {10, 0, -1.5f});
     expectNear(hit.normal, {0, 0, 1});
+    // The parent, which has no collider of its own, moves and grows: the child follows at the
+    // next step, and a scale of 3 makes the box 1.5 m wide.
+    parent.transform().setPosition({20, 0, 0});
+    parent.transform().setLocalScale({3, 3, 3});
+    engine.frame();
+    ASSERT_TRUE(Physics::raycast({20, 0, 5}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.gameObject(), &child);
+    expectNear(hit.point, {20, 0, -2.25f});
 }
 
 TEST_F(QueryTest, AColliderBelowABodyNamesThatBody) {
