@@ -70,7 +70,7 @@ private:
     void destroyObjectNow(SceneObject& object);
     void destroyComponentNow(Component& component);
     void collectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
-    void free(const std::vector<SceneObject*>& objects);
+    void free(std::vector<SceneObject*>& objects);
 
     MomentList moments_[3] = {MomentList(0), MomentList(1), MomentList(2)};  // update, late, fixed
     std::vector<Ref<Component>> startQueue_;

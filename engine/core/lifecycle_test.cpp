@@ -146,6 +146,33 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
     EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "c.destroy"), gEvents.end());
 }
 
+TEST_F(LifecycleTest, ObjectsKeepTheOrderTheyWereMadeInThroughDestroysAndMovesBetweenScenes) {
+    // Enough destroys over several frames that the scene squeezes out the holes they leave.
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(&SceneObject::create("o" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i) made[std::size_t(i)]->setTag(i % 5 == 4 ? "Kept" : "Untagged");
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int i = frame; i < 40; i += 5) destroy(made[std::size_t(i)]);
+        engine.frame();
+    }
+    SceneObject& root = *made[9];
+    made[14]->transform().setParent(&root.transform());
+    root.dontDestroyOnLoad();
+    engine.lifecycle().moveToScene(root, engine.scenes().activeScene());
+    for (int i = 4; i < 40; i += 5) {
+        if (i != 9 && i != 14) expected.push_back("o" + std::to_string(i));
+    }
+    expected.push_back("o9");  // moved out and back: now the last made
+    expected.push_back("o14");
+    std::vector<std::string> names;
+    for (const auto& o : engine.scenes().activeScene().objects()) names.push_back(o->name());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(SceneObject::findWithTag("Kept")->name(), "o4");
+    EXPECT_EQ(SceneObject::findAllWithTag("Kept").size(), 8u);
+    EXPECT_EQ(root.transform().siblingIndex(), 6);
+}
+
 TEST_F(LifecycleTest, DisabledComponentSkipsFrameMomentsButKeepsItsObject) {
     Recorder& r = make("r");
     engine.frame();

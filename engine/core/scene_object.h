@@ -92,6 +92,7 @@ private:
     bool destroyPending_ = false;
     bool freeing_ = false;
     Scene* scene_;
+    std::size_t sceneSlot_ = 0;  // where its scene keeps it
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
