@@ -232,11 +232,14 @@ float Random::value() {
 void MainThreadDispatcher::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    posted_.store(true, std::memory_order_release);
 }
 
 void MainThreadDispatcher::drain() {
+    if (!posted_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
+        posted_.store(false, std::memory_order_relaxed);
         if (queue_.empty()) return;
         running_.swap(queue_);
     }

@@ -117,7 +117,8 @@ void Lifecycle::removeFromMomentLists(Component& c) {
 
 void Lifecycle::runStarts() {
     // Components enabled while these starts run are started next frame.
-    std::vector<Ref<Component>> queue;
+    if (startQueue_.empty()) return;
+    std::vector<Ref<Component>>& queue = startRunning_;
     queue.swap(startQueue_);
     for (const Ref<Component>& ref : queue) {
         Component* c = ref.get();
@@ -128,6 +129,7 @@ void Lifecycle::runStarts() {
         c->start();
         if (c->running_) addToMomentLists(*c);
     }
+    queue.clear();
 }
 
 void Lifecycle::runUpdates() { moments_[0].run<&Component::update>(); }

@@ -74,6 +74,7 @@ private:
 
     MomentList moments_[3] = {MomentList(0), MomentList(1), MomentList(2)};  // update, late, fixed
     std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> startRunning_;  // the queue being started, kept for its capacity
     std::vector<Ref<Object>> pendingDestroys_;
     struct TimedDestroy {
         double due;
