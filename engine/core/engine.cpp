@@ -32,7 +32,11 @@ Engine::~Engine() {
     scenes_.reset();
     systems_.clear();
     // Last made, first gone: a system may lean on one made before it.
-    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+    // A going system may ask for another: the lookup must not hand out one already gone.
+    while (!ownedSystems_.empty()) {
+        ownedByTypeId_.clear();
+        ownedSystems_.pop_back();
+    }
     gCurrent = nullptr;
 }
 

@@ -220,6 +220,40 @@ TEST_F(LifecycleTest, FindsByNameTagAndPathAmongActiveObjects) {
     EXPECT_EQ(root.getComponentInChildren<Transform>(), &root.transform());
 }
 
+// A family of component classes, and an interface beside Component, for the lookups.
+class Weapon : public Component {};
+class Rifle final : public Weapon {};
+class Pistol final : public Weapon {};
+struct Damageable {
+    virtual ~Damageable() = default;
+};
+class Crate final : public Component, public Damageable {};
+ENGINE_COMPONENT(Rifle);
+
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirOwnClassByABaseAndByAnInterface) {
+    SceneObject& a = SceneObject::create("a");
+    Pistol& pistol = a.addComponent<Pistol>();
+    Rifle& rifle = a.addComponent<Rifle>();
+    SceneObject& b = SceneObject::create("b");
+    Crate& crate = b.addComponent<Crate>();
+    // Asked twice, as lookups learn what each class is the first time they meet it.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(a.getComponent<Rifle>(), &rifle);
+        EXPECT_EQ(a.getComponent<Pistol>(), &pistol);
+        EXPECT_EQ(a.getComponent<Weapon>(), &pistol);
+        EXPECT_EQ(a.getComponents<Weapon>(), (std::vector<Weapon*>{&pistol, &rifle}));
+        EXPECT_EQ(a.getComponent<Crate>(), nullptr);
+        EXPECT_EQ(a.getComponent<Damageable>(), nullptr);
+        EXPECT_EQ(b.getComponent<Weapon>(), nullptr);
+        EXPECT_EQ(b.getComponent<Damageable>(), &crate);
+        EXPECT_EQ(b.getComponent<Component>(), &b.transform());
+    }
+    // Made from its registered type, as scene files make it, it is found the same way.
+    Component& loaded = b.addComponent(*TypeRegistry::instance().find("Rifle"));
+    EXPECT_EQ(b.getComponent<Rifle>(), &loaded);
+    EXPECT_EQ(b.getComponent<Weapon>(), &loaded);
+}
+
 TEST_F(LifecycleTest, ComponentsInHierarchyIncludeInactiveOnRequest) {
     Recorder& parent = make("p");
     Recorder& child = make("c", false);
