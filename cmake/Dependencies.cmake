@@ -17,6 +17,12 @@ foreach(lib Recast Detour DetourCrowd)
     target_link_libraries(recastnavigation INTERFACE ${RECAST_${lib}_LIBRARY})
 endforeach()
 
+# The window (app/window): only it includes these, never engine/, kits/ or game/.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)       # window, GL context, input, audio device
+pkg_check_modules(Epoxy REQUIRED IMPORTED_TARGET epoxy)     # OpenGL 3.3 core functions
+pkg_check_modules(ImGui REQUIRED IMPORTED_TARGET imgui)     # UI drawing, with its OpenGL 3 backend
+pkg_check_modules(Stb REQUIRED IMPORTED_TARGET stb)         # PNG writer for screenshots
+
 if(SHOOTER_BUILD_TESTS)
     find_package(GTest REQUIRED)         # unit tests
     find_package(benchmark REQUIRED)     # bench/

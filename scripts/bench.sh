@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target engine_bench
+# The window benchmark needs a display: without one, a virtual one drawn by Mesa's software renderer.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/engine_bench "$@"
+fi
 build/release/bench/engine_bench "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds the optimised game and starts it; extra arguments go to the game.
+# Sets up, builds the optimised game and starts it: in a window on a desktop, else the
+# narrated new-player demo in the terminal. Extra arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -7,6 +7,8 @@ packages=(
     nlohmann-json3-dev libsqlite3-dev libglm-dev libpugixml-dev
     libbullet-dev librecast-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
+    xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()

@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/runner/display.h"
+#include "app/runner/pref_setting.h"
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -28,6 +31,8 @@ struct GameSettings {
     analytics::DependencyStatus analyticsStatus = analytics::DependencyStatus::Available;
     std::uint64_t seed = 0;
     double framesPerSecond = 60;
+    // Stored before the start scene loads, in order: what the first frame's objects read.
+    std::vector<PrefSetting> prefs;
 };
 
 // Why a launch did not start, and the exit status it calls for: 2 when the settings name
@@ -66,6 +71,13 @@ public:
     const eng::DeviceInfo& device() const { return services_->device(); }
     // Where the script's keys, pointer buttons and axes go.
     eng::ScriptedInputSource& input() { return input_; }
+    // What feeds Input each frame: the scripted source unless a window put its own in front.
+    eng::InputSystem& inputSystem() { return *inputSystem_; }
+
+    // The window the game is shown in, if any; shutdown() closes it first, before any
+    // object it draws is gone.
+    void attachDisplay(std::unique_ptr<Display> display) { display_ = std::move(display); }
+    Display* display() const { return display_.get(); }
     eng::JsonSceneSource& sceneSource() { return *sceneSource_; }
     // The simulated SDKs the game talks to; the script's ad and analytics switches reach them.
     ads::Network& adNetwork() { return *adNetwork_; }
@@ -91,6 +103,7 @@ private:
     std::unique_ptr<eng::JsonSceneSource> sceneSource_;
     std::unique_ptr<analytics::Sdk> analyticsSdk_;
     std::unique_ptr<ads::Network> adNetwork_;
+    std::unique_ptr<Display> display_;
 };
 
 }  // namespace app

@@ -3,16 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/runner/pref_setting.h"
 #include "kits/analytics/analytics.h"
 
 namespace app {
 
+// Window size in pixels.
+struct WindowSize {
+    int width = 1280;
+    int height = 720;
+    bool operator==(const WindowSize&) const = default;
+};
+
 struct Options {
     bool headless = false;
+    std::optional<WindowSize> window;  // --window WIDTHxHEIGHT; unset: the default size
+    bool fullscreen = false;
     std::string dataDir;     // empty: $XDG_DATA_HOME/shooter, else ~/.local/share/shooter
     std::string contentDir;  // empty: the content folder of the source tree the game was built from
     std::string scene;       // empty: the start-up scene
@@ -24,6 +35,9 @@ struct Options {
     double fps = 60;            // headless frames per second of real time
     std::optional<int> frames;  // stop after this many frames (no script)
     std::string script;
+    // Stored before the first scene loads, in the order given (a later one of a key wins).
+    // The first launch's only: a `relaunch` finds what the last launch left.
+    std::vector<PrefSetting> prefs;
     bool help = false;
     // Hidden: set by `relaunch` so the new process goes on after that line of the script.
     int resumeAfterLine = 0;
@@ -35,6 +49,15 @@ inline constexpr const char* kResumeOption = "--resume-after-line";
 // Parses the arguments after the program name. On a bad option or value returns nullopt
 // with a one-line message in `error` (the caller prints it and exits with status 2).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The same, with the options of a scenario's "#!" lines (Script::launchOptions) as if they
+// came first on the command line; an option the command line gives itself wins, except the
+// repeatable ones, which add up. A script sets up its launch only: it may not name a script,
+// a data folder, a frame count or help. A file its lines name (--device, --ads, --pref-file)
+// is relative to `scriptFolder`, so a scenario can keep its own beside it.
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& scriptLaunchOptions,
+                                    const std::filesystem::path& scriptFolder, std::string& error);
 
 // The arguments that give `options` back through parseOptions: for relaunching.
 std::vector<std::string> formatOptions(const Options& options);

@@ -3,10 +3,10 @@
 // is no pose; a state is a name, a length and a clock. Transitions are instant (no blend).
 //
 // Timing: an animator steps in lateUpdate, by scaled delta × speed × the state's speed, so
-// parameters set during update and routines take effect the same frame (as the engine we
-// mimic evaluates animators after updates). A step advances the state's time, then takes
-// the first transition whose conditions hold: any-state ones first, then the state's own.
-// A trigger stays set until a transition that tests it is taken (or resetTrigger).
+// parameters set during update and routines take effect the same frame. A step advances
+// the state's time, then takes the first transition whose conditions hold: any-state ones
+// first, then the state's own. A trigger stays set until a transition that tests it is
+// taken (or resetTrigger).
 #pragma once
 
 #include <string>
@@ -23,7 +23,8 @@ struct AnimatorStateInfo {
     std::string_view name;  // valid while the controller lives; empty with no controller
     int shortNameHash = 0;
     int nameHash = 0;  // the same: there are no sub-state machines
-    // Time in the state / its length: grows past 1 (looping or not), as the engine we mimic.
+    // Time in the state / its length: grows past 1 (looping or not), so a count of loops
+    // or "has it played through" reads straight off it.
     float normalizedTime = 0;
     float lengthSeconds = 0;
     bool loop = false;
@@ -41,8 +42,8 @@ public:
     const AnimatorController* controller = nullptr;
 
     float speed = 1;  // multiplies every state's speed; 0 holds
-    // Off (the default, as in the engine we mimic): disabling resets the state and the
-    // parameters to the controller's defaults.
+    // Off by default: disabling resets the state and the parameters to the controller's
+    // defaults, so a re-enabled object starts its animation afresh.
     bool keepStateOnDisable = false;
     bool applyRootMotion = false;  // kept for scenes; headless there is no motion
 

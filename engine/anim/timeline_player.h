@@ -23,7 +23,7 @@
 
 namespace eng {
 
-// The numbers match the engine we mimic, so a scene may write either.
+// Scenes may write a name or its number; the numbers are part of the scene format.
 enum class TimelineWrapMode { Hold = 0, Loop = 1, None = 2 };
 enum class TimelineUpdateMode { GameTime = 0, UnscaledGameTime = 1 };
 enum class TimelinePlayState { Stopped, Playing, Paused };

@@ -279,6 +279,22 @@ TEST_F(LifecycleTest, SceneSwitchKeepsSurvivorsAndDestroysTheRest) {
     EXPECT_NEAR(Time::timeSinceLevelLoad(), 0, 1e-9);
 }
 
+TEST_F(LifecycleTest, FindLiveSkipsInactiveAndDoomedObjectsAndLooksInTheSurvivorsToo) {
+    Recorder& asleep = make("asleep", false);
+    Recorder& doomed = make("doomed");
+    Recorder& survivor = make("survivor");
+    survivor.gameObject().dontDestroyOnLoad();
+    destroy(&doomed.gameObject());
+    SceneManager& scenes = engine.scenes();
+    EXPECT_EQ(scenes.findLive<Recorder>(), &survivor);
+    EXPECT_EQ(scenes.findAllLive<Recorder>(), std::vector<Recorder*>{&survivor});
+
+    Recorder& awake = make("awake");
+    asleep.gameObject().setActive(true);
+    EXPECT_EQ(scenes.findLive<Recorder>(), &asleep);  // the loaded scene before the survivors
+    EXPECT_EQ(scenes.findAllLive<Recorder>(), (std::vector<Recorder*>{&asleep, &awake, &survivor}));
+}
+
 TEST_F(LifecycleTest, UnknownSceneIsRefusedAndNothingChanges) {
     LogCapture log;
     Ref<Recorder> stays = &make("stays");
@@ -302,6 +318,7 @@ TEST_F(LifecycleTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_GT(seen[5], 0.0f);
     EXPECT_LT(seen[5], 0.9f);
     EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    EXPECT_FLOAT_EQ(load->barProgress(), 1.0f);  // a bar shows the hold as full
     EXPECT_FALSE(load->isDone);
     EXPECT_EQ(SceneObject::find("Fresh"), nullptr);
     load->allowSceneActivation = true;

@@ -413,3 +413,7 @@ bool callMethod(Component& component, std::string_view method, const Json& argum
 #define ENGINE_COMPONENT(Type)                                                  \
     [[maybe_unused]] static const ::eng::TypeInfo& ENGINE_COMPONENT_CONCAT( \
         kRegistered, __LINE__) = ::eng::TypeRegistry::instance().add<Type>(#Type)
+// The same, under a name of the scenes' own (for a nested class, say).
+#define ENGINE_COMPONENT_NAMED(Type, name)                                      \
+    [[maybe_unused]] static const ::eng::TypeInfo& ENGINE_COMPONENT_CONCAT( \
+        kRegistered, __LINE__) = ::eng::TypeRegistry::instance().add<Type>(name)

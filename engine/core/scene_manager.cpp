@@ -131,7 +131,7 @@ void SceneManager::endOfFrame() {
             }
         }
         double share = std::min(1.0, (now - b.startedAt) / kMinimumLoadSeconds);
-        load.progress = static_cast<float>(0.9 * share);
+        load.progress = static_cast<float>(kLoadHoldProgress * share);
         if (share >= 1.0 && load.allowSceneActivation && !ready) {
             load.progress = 1;
             load.isDone = true;

@@ -1,9 +1,10 @@
 // SceneManager: which scene is loaded, and switching to another. A switch happens at the
 // end of the frame that asked for it; a background load builds the scene asleep first,
-// with a progress that stops at 0.9 until the switch. Survivors stay across switches.
+// with a progress that stops at kLoadHoldProgress until the switch. Survivors stay across switches.
 // Scenes come from a SceneSource (the content files) or from builders registered in code.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,14 +30,18 @@ public:
     virtual bool build(const std::string& name, Scene& into, std::string& error) = 0;
 };
 
-// A load in the background: read `progress` (0 to 0.9 while loading, 1 when done).
+// A load in the background: read `progress` (0 to SceneManager::kLoadHoldProgress while
+// loading, 1 when done).
 struct AsyncLoad {
     std::string sceneName;
     float progress = 0;
     bool isDone = false;
     bool failed = false;
-    // While false the load holds at 0.9 and does not switch.
+    // While false the load holds at SceneManager::kLoadHoldProgress and does not switch.
     bool allowSceneActivation = true;
+
+    // `progress` as a loading bar shows it: 0 to 1, full once the load reaches its hold.
+    float barProgress() const;
 };
 
 class SceneManager {
@@ -63,6 +68,13 @@ public:
     Scene& persistentScene() { return *persistent_; }
     // The loaded scene, then the survivors.
     std::vector<Scene*> loadedScenes();
+    // Live components: on an object active in a loaded scene and not about to be destroyed.
+    // The first T found (the loaded scene before the survivors), or null; and every such T.
+    // Searches every object: look up once and keep a Ref, never on a per-frame path.
+    template <class T>
+    T* findLive();
+    template <class T>
+    std::vector<T*> findAllLive();
     int sceneCountInBuild() const;
     bool hasScene(const std::string& name) const;
 
@@ -76,6 +88,9 @@ public:
 
     // Real seconds a background load takes at least, so loading bars show progress.
     static constexpr double kMinimumLoadSeconds = 0.5;
+    // Where a background load's progress stops until its scene is switched in; a loading
+    // bar divides by it to reach full.
+    static constexpr float kLoadHoldProgress = 0.9f;
 
 private:
     std::string resolveName(int buildIndex) const;
@@ -96,5 +111,32 @@ private:
     std::vector<Background> background_;
     std::vector<std::function<void(Scene&)>> loadedHooks_;
 };
+
+inline float AsyncLoad::barProgress() const {
+    return std::clamp(progress / SceneManager::kLoadHoldProgress, 0.0f, 1.0f);
+}
+
+template <class T>
+T* SceneManager::findLive() {
+    for (Scene* scene : loadedScenes()) {
+        for (const auto& object : scene->objects()) {
+            if (!object->activeInHierarchy() || object->destroyPending()) continue;
+            if (T* found = object->getComponent<T>()) return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneManager::findAllLive() {
+    std::vector<T*> found;
+    for (Scene* scene : loadedScenes()) {
+        for (const auto& object : scene->objects()) {
+            if (!object->activeInHierarchy() || object->destroyPending()) continue;
+            for (T* component : object->getComponents<T>()) found.push_back(component);
+        }
+    }
+    return found;
+}
 
 }  // namespace eng

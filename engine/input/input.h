@@ -116,7 +116,7 @@ public:
     // Pixels from the bottom left.
     static Vec2 mousePosition();
 
-    // Any name: "Mouse X", "Mouse Y", "Mouse ScrollWheel", "Horizontal", "Joystick Move Y";
+    // Any name: "Mouse X", "Mouse Y", "Mouse Scroll Wheel", "Horizontal", "Joystick Move Y";
     // 0 for a name nothing set. getAxisRaw reads the same value (no smoothing headless).
     static float getAxis(std::string_view name);
     static float getAxisRaw(std::string_view name) { return getAxis(name); }

@@ -68,7 +68,7 @@ TEST_F(InputTest, AxesHoldUntilSetAgainAndPulsesLastOneFrame) {
     EXPECT_EQ(Input::getAxis("Joystick Move Y"), 0.75f);
     EXPECT_EQ(Input::getAxis("Mouse X"), 4);
     EXPECT_EQ(Input::getAxis("mouse x"), 0);  // axis names are exact
-    EXPECT_EQ(Input::getAxis("Mouse ScrollWheel"), 0);
+    EXPECT_EQ(Input::getAxis("Mouse Scroll Wheel"), 0);
     engine.frame();
     EXPECT_EQ(Input::getAxis("Joystick Move Y"), 0.75f);
     EXPECT_EQ(Input::getAxis("Mouse X"), 0);

@@ -99,7 +99,12 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
-    smoothTime = std::max(0.0001f, smoothTime);
+    // A tiny floor on the time would leave a huge velocity behind that overshoots once the
+    // time grows again; no time at all means "be there now".
+    if (smoothTime <= 0) {
+        velocity = 0;
+        return target;
+    }
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
     float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);

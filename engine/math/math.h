@@ -49,7 +49,8 @@ float deltaAngle(float currentDegrees, float targetDegrees);
 float lerpAngle(float aDegrees, float bDegrees, float t);
 float clamp01(float v);
 float inverseLerp(float a, float b, float v);
-// Critically damped smoothing toward a target; `velocity` is carried between calls.
+// Critically damped smoothing toward a target; `velocity` is carried between calls. A
+// smoothing time of 0 or less reaches the target at once and leaves no velocity.
 float smoothDamp(float current, float target, float& velocity, float smoothTimeSeconds, float deltaSeconds,
                  float maxSpeed = 1e30f);
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTimeSeconds,

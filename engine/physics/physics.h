@@ -13,7 +13,7 @@
 // before the next query or step, with the fields and placement they have then. Moves made
 // through transforms, and field edits on colliders already in the world, are read at the
 // start of each physics step (or by syncTransforms()); queries in between see the world as
-// of the last sync, as the engine we mimic does with automatic transform sync switched off.
+// of the last sync, so a frame's queries agree with each other and cost no sync each.
 // Disabled colliders and bodies leave the world at once.
 #pragma once
 
@@ -45,7 +45,8 @@ struct WorldImpl;
 using LayerMask = std::uint32_t;
 constexpr int kLayerCount = 32;
 constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-// Layer 2 is left out of queries that take no mask, as the engine we mimic does.
+// Layer 2 is left out of queries that take no mask: what a scene puts on it is met only by
+// a query that asks for it.
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr LayerMask kDefaultRaycastLayers = ~(LayerMask(1) << kIgnoreRaycastLayer);
 constexpr LayerMask layerBit(int layer) { return LayerMask(1) << layer; }
@@ -383,7 +384,7 @@ public:
     void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool getIgnoreLayerCollision(int layerA, int layerB) const;
     // Switches contacts between two colliders off (or on again). Forgotten when either
-    // leaves the world (disabled or destroyed), as the engine we mimic does.
+    // leaves the world (disabled or destroyed): a collider that comes back starts clean.
     void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
     bool getIgnoreCollision(const Collider& a, const Collider& b) const;
 

@@ -81,7 +81,8 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* s = w.resolve(r.m_hitCollisionObject, child);
-        // Overlapping at the start is not a hit, as the engine we mimic has it.
+        // Overlapping at the start is not a hit: a sweep from inside a collider finds what
+        // lies ahead, not what it already touches.
         if (r.m_hitFraction <= kStartOverlapFraction) return m_closestHitFraction;
         if (!s || !w.queryAccepts(*s, mask_, triggers_)) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace

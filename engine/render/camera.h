@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enabled_list.h"
 #include "engine/core/reflection.h"
 #include "engine/render/command_buffer.h"
 
@@ -74,7 +75,7 @@ private:
     std::vector<Attached> attached_;
 };
 
-// Numbers match the engine we mimic.
+// The numbers are part of the scene format.
 enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 
 class Light : public Component {
@@ -85,7 +86,15 @@ public:
     float range = 10;      // metres (point and spot)
     float spotAngle = 30;  // degrees
     bool shadows = false;
+    // Every enabled light on an active object, in enabling order.
+    static const std::vector<Light*>& allEnabled() { return EnabledList<Light>::items(); }
+
+    ~Light() override { EnabledList<Light>::leave(this); }
     static void reflect(Reflection<Light>& r);
+
+protected:
+    void onEnable() override { EnabledList<Light>::enter(this); }
+    void onDisable() override { EnabledList<Light>::leave(this); }
 };
 
 }  // namespace eng

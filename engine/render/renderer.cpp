@@ -122,8 +122,8 @@ const char* primitiveName(PrimitiveType type) {
 
 namespace {
 
-// The collider the engine we mimic gives each primitive, sized to its mesh: a cylinder
-// gets a capsule; the plane (10 m, facing up) and the quad (1 m, facing -Z) get meshes.
+// The collider each primitive comes with, sized to its mesh: a cylinder gets a capsule;
+// the plane (10 m, facing up) and the quad (1 m, facing -Z) get meshes.
 void addPrimitiveCollider(SceneObject& object, PrimitiveType type) {
     switch (type) {
         case PrimitiveType::Sphere:

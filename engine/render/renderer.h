@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enabled_list.h"
 #include "engine/core/reflection.h"
 #include "engine/render/material.h"
 
@@ -26,7 +27,8 @@ public:
 
     // This renderer's own material: on first access (or after a new shared material was
     // set) a copy of the shared one named "<name> (Instance)", which then also becomes the
-    // shared material, as the engine we mimic does. Changing it changes this object only.
+    // shared material, so later reads reach the same copy. Changing it changes this object
+    // only.
     Material& material();
     // Gives this renderer its own copy of `source` (same name) and returns it.
     Material& setMaterialCopy(const Material& source);
@@ -39,8 +41,15 @@ public:
 
     // Enabled and on an active object. Headless there is no culling: visible means drawn.
     bool isVisible() const { return isActiveAndEnabled(); }
+    // Every visible renderer, in the order they became visible.
+    static const std::vector<Renderer*>& allVisible() { return EnabledList<Renderer>::items(); }
 
+    ~Renderer() override { EnabledList<Renderer>::leave(this); }
     static void reflect(Reflection<Renderer>& r);
+
+protected:
+    void onEnable() override { EnabledList<Renderer>::enter(this); }
+    void onDisable() override { EnabledList<Renderer>::leave(this); }
 
 private:
     Ref<Material> sharedMaterial_;
@@ -97,7 +106,7 @@ private:
     std::vector<Vec3> positions_;
 };
 
-// The numbers match the engine we mimic.
+// The numbers are part of the scene format.
 enum class PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 };
 const char* primitiveName(PrimitiveType type);
 

@@ -68,6 +68,23 @@ TEST_F(RendererTest, DisabledLineIsNotVisible) {
     EXPECT_FALSE(line.isVisible());
 }
 
+// A window draws from this list every frame, so it must follow visibility exactly and never
+// hold a renderer that is gone.
+TEST_F(RendererTest, VisibleRenderersAreListedInTheOrderTheyBecameVisible) {
+    using List = std::vector<Renderer*>;
+    auto& box = SceneObject::create("Box").addComponent<MeshRenderer>();
+    EXPECT_EQ(Renderer::allVisible(), (List{&line, &box}));
+    line.setEnabled(false);
+    EXPECT_EQ(Renderer::allVisible(), (List{&box}));
+    line.setEnabled(true);
+    box.gameObject().setActive(false);
+    EXPECT_EQ(Renderer::allVisible(), (List{&line}));
+    box.gameObject().setActive(true);
+    destroy(&line.gameObject());
+    engine.frame();
+    EXPECT_EQ(Renderer::allVisible(), (List{&box}));
+}
+
 TEST_F(RendererTest, LinePointsAreASceneField) {
     struct NoPaths : FieldContext {
         SceneObject* resolveObject(const std::string&) const override { return nullptr; }

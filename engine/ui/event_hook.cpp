@@ -144,8 +144,8 @@ std::vector<HookBinding> readBindings(const Json& v, const FieldContext& context
                 }
                 b.argument = arg;
             }
-            // A null target is kept: it is reported when the hook is invoked, as a
-            // reference lost in the original scenes would be.
+            // A null target is kept: it is reported when the hook is invoked, like any
+            // target lost since, rather than refusing the whole scene.
             if (!item["target"].is_null()) {
                 try {
                     b.target = &resolveOrThrow(item["target"], context);

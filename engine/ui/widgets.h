@@ -1,7 +1,8 @@
 // UI widget models: canvas, layout rectangle, text, image and the interactive widgets
 // (button, slider, toggle, scrollbar, scroll view, dropdown) with their event hooks.
 // Headless they are plain state that game code, the runner and tests read and drive;
-// a window build draws them. Nothing here lays out, hit-tests or renders.
+// a window build draws them. Nothing here lays out or renders; raycast.h says where placed
+// widgets are and what a press reaches.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/enabled_list.h"
 #include "engine/core/reflection.h"
 #include "engine/math/math.h"
 #include "engine/ui/event_hook.h"
@@ -32,7 +34,15 @@ class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
+    // Every enabled canvas on an active object (nested ones too), in enabling order.
+    static const std::vector<Canvas*>& allEnabled() { return EnabledList<Canvas>::items(); }
+
+    ~Canvas() override { EnabledList<Canvas>::leave(this); }
     static void reflect(Reflection<Canvas>& r);
+
+protected:
+    void onEnable() override { EnabledList<Canvas>::enter(this); }
+    void onDisable() override { EnabledList<Canvas>::leave(this); }
 };
 
 // Fades and locks a subtree: widgets under a group with interactable false refuse input.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/scene_manager.h"
+#include "engine/core/single_instance.h"
 #include "engine/services/log.h"
 #include "engine/services/services.h"
 #include "game/ads/ads_calling_helper.h"
@@ -80,12 +81,7 @@ struct AdsController::BannerKind {
 AdsController::~AdsController() = default;
 
 void AdsController::awake() {
-    if (Instance && Instance != this) {
-        eng::destroy(&gameObject());
-        return;
-    }
-    Instance = this;
-    gameObject().dontDestroyOnLoad();
+    eng::claimSingleInstance(Instance, *this);
 }
 
 void AdsController::start() {

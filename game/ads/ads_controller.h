@@ -19,11 +19,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/owned_call.h"
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/event_hook.h"
 #include "engine/ui/widgets.h"
-#include "game/ads/main_thread_handler.h"
 #include "kits/ads/ads.h"
 
 namespace game {
@@ -183,10 +183,10 @@ private:
     }
 
     // A handler for the SDK that runs on the main thread, and only while this controller
-    // lives (see main_thread_handler.h).
+    // lives (eng::onMainThread).
     template <class Handler>
     auto onMain(Handler handler) {
-        return detail::onMainThread(*this, std::move(handler));
+        return eng::onMainThread(*this, std::move(handler));
     }
 
     // Bumped by every request of a format: a load result that comes back after a newer

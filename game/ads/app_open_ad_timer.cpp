@@ -1,6 +1,7 @@
 #include "game/ads/app_open_ad_timer.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/services/log.h"
 #include "game/ads/ads_calling_helper.h"
@@ -11,14 +12,9 @@
 namespace game {
 
 void AppOpenAdTimer::start() {
-    if (_Instance && _Instance != this) {
-        eng::destroy(&gameObject());
-        return;
-    }
-    _Instance = this;
+    if (!eng::claimSingleInstance(_Instance, *this)) return;
     timeRemaining = duration;
     timerIsRunning = true;
-    gameObject().dontDestroyOnLoad();
 }
 
 void AppOpenAdTimer::update() {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/core/owned_call.h"
 #include "engine/services/log.h"
 #include "game/ads/ads_calling_helper.h"
-#include "game/ads/main_thread_handler.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ void AppStateHandler::onEnable() {
     eng::Log::info("AppStateHandler enabled");
     // The notifier may call from the network's worker thread.
     subscription_ = ads::AppStateEventNotifier::subscribe(
-        detail::onMainThread(*this, [](AppStateHandler& handler, ads::AppState state) {
+        eng::onMainThread(*this, [](AppStateHandler& handler, ads::AppState state) {
             // A notice queued before this handler was switched off is dropped.
             if (handler.subscription_ != 0) handler.OnAppStateChanged(state);
         }));

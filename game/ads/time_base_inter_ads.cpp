@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/engine.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "engine/services/log.h"
 #include "game/ads/ads_calling_helper.h"
@@ -17,13 +18,8 @@ constexpr double kCountdownStepSeconds = 1;  // real time
 }  // namespace
 
 void TimeBaseInterAds::start() {
-    if (_Instance && _Instance != this) {
-        eng::destroy(&gameObject());
-        return;
-    }
-    _Instance = this;
+    if (!eng::claimSingleInstance(_Instance, *this)) return;
     timeRemaining = duration;
-    gameObject().dontDestroyOnLoad();
 }
 
 void TimeBaseInterAds::update() {

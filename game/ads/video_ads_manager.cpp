@@ -1,16 +1,12 @@
 #include "game/ads/video_ads_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/single_instance.h"
 
 namespace game {
 
 void VideoAdsManager::awake() {
-    if (Instance && Instance != this) {
-        eng::destroy(&gameObject());
-        return;
-    }
-    Instance = this;
-    gameObject().dontDestroyOnLoad();
+    eng::claimSingleInstance(Instance, *this);
 }
 
 void VideoAdsManager::ShowVideoAd() {}

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/owned_call.h"
 #include "engine/services/log.h"
 #include "game/kestrel/event_log.h"
 #include "game/kestrel/routines.h"
@@ -35,12 +36,17 @@ void AnalyticsBootstrap::awake() {
     logEvents = {};
     analytics::Sdk* analyticsSdk = sdk();
     if (!analyticsSdk) return;
-    // The check ends on the main thread, maybe after this bootstrap is gone (its scene
-    // torn down with the engine): the continuation holds a Ref, not `this`.
-    eng::Ref<AnalyticsBootstrap> self = this;
-    analyticsSdk->checkAndFixDependencies([self](analytics::DependencyStatus status) {
-        if (self) self->onDependenciesChecked(status);
-    });
+    // The check may end after this bootstrap is gone (its scene torn down with the engine).
+    analyticsSdk->checkAndFixDependencies(
+        eng::onMainThread(*this, [](AnalyticsBootstrap& bootstrap, analytics::DependencyStatus status) {
+            bootstrap.onDependenciesChecked(status);
+        }));
+}
+
+void AnalyticsBootstrap::onDestroy() {
+    // A copy that left at creation never queued anything.
+    if (!analyticsInitialized) return;
+    while (!logEvents.empty()) sendFirstQueued();
 }
 
 void AnalyticsBootstrap::onDependenciesChecked(analytics::DependencyStatus status) {

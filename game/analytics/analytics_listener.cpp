@@ -1,8 +1,7 @@
 #include "game/analytics/analytics_listener.h"
 
 #include "game/analytics/analytics_bootstrap.h"
-#include "game/profile/map_selection.h"
-#include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 
 namespace game {
 
@@ -29,24 +28,9 @@ void AnalyticsListener::awake() {
 }
 
 void AnalyticsListener::onEnable() {
-    // Without a profile store (a scene started on its own) there is no mode to read.
-    if (!SaveManager::Instance) return;
-    switch (SaveManager::Instance->state.currentMission) {
-        case 0:
-            currentLevelIndex = MapManager::Mission_number_DeadZone;
-            break;
-        case 1:
-            currentLevelIndex = MapManager::mission_number_CityofDeath;
-            break;
-        case 2:
-            currentLevelIndex = MapManager::mission_number_waves;
-            break;
-        case 3:
-            currentLevelIndex = MapManager::death_match;
-            break;
-        default:
-            break;  // no mode of that number: the last level index stands
-    }
+    // Without a profile store (a scene started on its own), or with no mode of the stored
+    // number, the last level index stands.
+    if (const std::optional<std::int32_t> mission = selectedMissionNumber()) currentLevelIndex = *mission;
 }
 
 std::string AnalyticsListener::modeName() const {

@@ -11,7 +11,7 @@
 #include "engine/services/scratch_folder_for_tests.h"
 #include "engine/services/services.h"
 #include "game/analytics/analytics_bootstrap.h"
-#include "game/profile/map_selection.h"
+#include "game/profile/selection.h"
 #include "kits/analytics/analytics.h"
 
 namespace game {

@@ -7,6 +7,7 @@
 #include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 
 namespace game {
 namespace {
@@ -16,17 +17,9 @@ constexpr int kCurrentMarker = 0;
 constexpr int kLockBadge = 1;
 constexpr int kVideoBadge = 2;
 
-constexpr int kDeadZoneMode = 0;
-constexpr int kCityOfDeathMode = 1;
-
 void setChildActive(const eng::Button& button, int child, bool active) {
     eng::Transform& transform = button.transform();
     if (child < transform.childCount()) transform.child(child).gameObject().setActive(active);
-}
-
-// The profile's mode, or -1 (no mode of a list) while no store is live.
-int currentMode() {
-    return SaveManager::Instance ? SaveManager::Instance->state.currentMission : -1;
 }
 
 }  // namespace
@@ -67,10 +60,10 @@ void Level_manager::refresh() {
     const int deadZone = Prefs::get(Prefs::currentlevel_DeadZone);
     const int cityOfDeath = Prefs::get(Prefs::currentlevel_CityofDeath);
     if (levelScrollBar) {
-        const int mode = currentMode();
-        if (mode == kCityOfDeathMode)
+        if (isSelected(GameMode::CityOfDeath))
             levelScrollBar->setValue(scrollValueFor(cityOfDeath, levels_aztech.size()));
-        if (mode == kDeadZoneMode) levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
+        if (isSelected(GameMode::DeadZone))
+            levelScrollBar->setValue(scrollValueFor(deadZone, levels_italy.size()));
     }
     applyLocks(levels_italy, deadZone);
     applyLocks(levels_aztech, cityOfDeath);
@@ -79,20 +72,25 @@ void Level_manager::refresh() {
 
 void Level_manager::OnUnlocLevelkWatchVideoButton(int levelIndex) {
     current_Level = levelIndex;
-    // The reward comes later, perhaps after the menu is gone: it must not reach a list
-    // that no longer exists.
-    eng::Ref<Level_manager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignLevelReward();
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still opens the mission; only the refresh needs the list.
+    Ads_Calling_Helper::ShowRewardedVideo([list = eng::Ref<Level_manager>(this), levelIndex] {
+        if (list)
+            list->AssignLevelReward();
+        else
+            storeProgress(levelIndex);
     });
 }
 
 void Level_manager::AssignLevelReward() {
     eng::Time::setTimeScale(1);
-    const int mode = currentMode();
-    if (mode == kDeadZoneMode) Prefs::set(Prefs::currentlevel_DeadZone, current_Level);
-    if (mode == kCityOfDeathMode) Prefs::set(Prefs::currentlevel_CityofDeath, current_Level);
+    storeProgress(current_Level);
     refresh();
+}
+
+void Level_manager::storeProgress(int mission) {
+    if (isSelected(GameMode::DeadZone)) Prefs::set(Prefs::currentlevel_DeadZone, mission);
+    if (isSelected(GameMode::CityOfDeath)) Prefs::set(Prefs::currentlevel_CityofDeath, mission);
 }
 
 void Level_manager::reflect(eng::Reflection<Level_manager>& r) {

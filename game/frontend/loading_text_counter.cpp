@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "game/frontend/main_menu_manager.h"
-#include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 
 namespace game {
 namespace {
@@ -37,7 +37,8 @@ void loadingTextCounter::update() {
 void loadingTextCounter::onDisable() {
     // A screen torn down with its scene is not a loading screen closing.
     if (gameObject().destroyPending()) return;
-    if (!SaveManager::Instance || SaveManager::Instance->state.currentMission != kWaveMode) return;
+    // Only the wave mode goes on from its loading screen to the shop.
+    if (!isSelected(GameMode::Waves)) return;
     if (MainMenuManager::Instance) {
         MainMenuManager::Instance->EnablePanel(MainMenuManager::Instance->weaponSelectionPanel.get());
     }

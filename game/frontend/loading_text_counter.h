@@ -11,9 +11,6 @@ namespace game {
 
 class loadingTextCounter : public eng::Component {
 public:
-    // The profile's mode number of the wave mode, which goes on to the shop.
-    static constexpr int kWaveMode = 2;
-
     eng::Ref<eng::Slider> LoadingSlider;
     eng::Ref<eng::Text> loadingText;
 

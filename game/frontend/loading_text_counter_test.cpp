@@ -12,6 +12,7 @@
 #include "engine/services/services.h"
 #include "game/frontend/main_menu_manager.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 #include "tests/support/source_tree.h"
 
 namespace game {
@@ -73,7 +74,7 @@ protected:
 };
 
 TEST_F(LoadingScreenHandOverTest, ClosingInWaveModeOpensTheShopAlone) {
-    store->state.currentMission = loadingTextCounter::kWaveMode;
+    store->state.currentMission = modeNumber(GameMode::Waves);
     screen.setActive(false);
     EXPECT_TRUE(menu->weaponSelectionPanel->activeSelf());
     EXPECT_FALSE(menu->modeSelectionPanel->activeSelf());
@@ -88,7 +89,7 @@ TEST_F(LoadingScreenHandOverTest, ClosingInAStoryModeChangesNothing) {
 }
 
 TEST_F(LoadingScreenHandOverTest, AScreenDestroyedWithItsSceneHandsNothingOver) {
-    store->state.currentMission = loadingTextCounter::kWaveMode;
+    store->state.currentMission = modeNumber(GameMode::Waves);
     eng::destroy(&screen);
     engine.frame();
     EXPECT_TRUE(menu->modeSelectionPanel->activeSelf());
@@ -105,7 +106,7 @@ TEST(MenuSceneModeLoadingScreen, FillsToAHundredThenClosesAndInWaveModeOpensTheS
     ASSERT_TRUE(engine.scenes().loadSceneNow("MainMenu"));
     engine.frame();
     ASSERT_TRUE(SaveManager::Instance && MainMenuManager::Instance);
-    SaveManager::Instance->state.currentMission = loadingTextCounter::kWaveMode;
+    SaveManager::Instance->state.currentMission = modeNumber(GameMode::Waves);
 
     eng::Transform* screen = eng::SceneObject::find("/Canvas")->transform().find("ModeLoadingScreen");
     ASSERT_TRUE(screen);

@@ -1,7 +1,5 @@
 #include "game/frontend/main_menu_manager.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -10,13 +8,11 @@
 #include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 
 namespace game {
 namespace {
-
-// The engine's background progress holds at this value until the new scene goes live.
-constexpr float kLoadProgressHold = 0.9f;
 
 void saveProfile() {
     if (SaveManager::Instance) SaveManager::Instance->Save();
@@ -334,10 +330,11 @@ void MainMenuManager::ChangeCanvasToCamera() {
 void MainMenuManager::ChangeLoadingSprites() {
     const SaveState* state = profile();
     if (!state) return;
-    int index = -1;
-    if (state->currentMission == 0) index = state->currentMode == 0 ? 0 : 2;
-    if (state->currentMission == 1) index = state->currentMode == 0 ? 1 : 3;
-    if (index >= 0 && index < static_cast<int>(loadingSprites.size())) eng::setActive(loadingSprites[index], true);
+    // The story modes' pictures, then their variants; the other modes have none.
+    const std::optional<GameMode> mode = gameModeOf(state->currentMission);
+    if (!mode || !isStoryMode(*mode)) return;
+    const int index = modeNumber(*mode) + (state->currentMode == 0 ? 0 : 2);
+    if (index < static_cast<int>(loadingSprites.size())) eng::setActive(loadingSprites[index], true);
 }
 
 // ---- Scenes -------------------------------------------------------------------------------
@@ -355,8 +352,7 @@ eng::Routine MainMenuManager::loadInBackground(std::string sceneName) {
     eng::setActive(loadingPanel, true);
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
-        if (loadingSlider)
-            loadingSlider->setValue(std::clamp(load->progress / kLoadProgressHold, 0.0f, 1.0f));
+        if (loadingSlider) loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }

@@ -1,19 +1,11 @@
 #include "game/frontend/preloader.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/services/services.h"
 #include "game/profile/prefs.h"
 
 namespace game {
-namespace {
-
-// The engine's background progress holds at this value until the new scene goes live.
-constexpr float kLoadProgressHold = 0.9f;
-
-}  // namespace
 
 void Preloader::start() {
     Prefs::set(Prefs::Intercall, 0);
@@ -65,8 +57,7 @@ eng::Routine Preloader::loadMenu() {
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(kMenuScene);
     if (!load) co_return;
     while (!load->isDone && !load->failed) {
-        if (loadingSlider)
-            loadingSlider->setValue(std::clamp(load->progress / kLoadProgressHold, 0.0f, 1.0f));
+        if (loadingSlider) loadingSlider->setValue(load->barProgress());
         co_await eng::nextFrame();
     }
 }

@@ -1,5 +1,6 @@
 #include "game/frontend/rate_us_popup.h"
 
+#include "engine/core/owned_call.h"
 #include "engine/services/services.h"
 #include "game/profile/prefs.h"
 
@@ -22,18 +23,15 @@ void RateUsPopup::start() {
     }
     if (okButton) okButton->gameObject().setActive(false);
     lightStars(0);
-    // The buttons may outlive the popup: their actions reach it through a Ref.
-    eng::Ref<RateUsPopup> self = this;
+    // The buttons may outlive the popup: their actions reach it only while it lives.
     for (int i = 0; i < static_cast<int>(starButtons.size()); ++i) {
         if (!starButtons[i]) continue;
-        starButtons[i]->onClick.addListener([self, star = i + 1] {
-            if (self) self->OnStarClicked(star);
-        });
+        starButtons[i]->onClick.addListener(
+            eng::whileAlive(*this, [star = i + 1](RateUsPopup& popup) { popup.OnStarClicked(star); }));
     }
     if (okButton) {
-        okButton->onClick.addListener([self] {
-            if (self) self->OnOkButtonClicked();
-        });
+        okButton->onClick.addListener(
+            eng::whileAlive(*this, [](RateUsPopup& popup) { popup.OnOkButtonClicked(); }));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/ads/ads_calling_helper.h"
 #include "game/frontend/main_menu_manager.h"
 #include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 
 namespace game {
@@ -30,19 +31,6 @@ void showOnly(const std::vector<eng::Ref<eng::SceneObject>>& list, int index) {
 
 }  // namespace
 
-std::string WeaponManager::missionSceneOf(int mode) {
-    switch (mode) {
-        case 1:
-            return "CityOfDeath";
-        case 0:
-        case 2:
-        case 3:
-            return "DeadZone";
-        default:
-            return {};
-    }
-}
-
 void WeaponManager::onEnable() {
     SaveManager* store = SaveManager::Instance.get();
     if (!store) return;
@@ -54,6 +42,13 @@ void WeaponManager::onEnable() {
         store->BuyWeapon(0, weaponCost.empty() ? 0 : weaponCost.front());
     }
     OnWeaponSelect(store->state.currentWeapon);
+}
+
+void WeaponManager::onDisable() {
+    eng::setActive(DummyloadingPanel, false);
+    if (!messageShown_) return;
+    messageShown_ = false;
+    setText(statusText, {});
 }
 
 void WeaponManager::update() {
@@ -129,22 +124,29 @@ void WeaponManager::OnPurchaseButton() {
 }
 
 void WeaponManager::OnFreeGunsWatchVideoButton() {
-    // The reward comes later, perhaps after the menu is gone: it must not reach a shop that
-    // no longer exists.
-    eng::Ref<WeaponManager> self(this);
-    Ads_Calling_Helper::ShowRewardedVideo([self] {
-        if (self) self->AssignGunReward();
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still gives the weapon; only the status and the message need the shop.
+    Ads_Calling_Helper::ShowRewardedVideo([shop = eng::Ref<WeaponManager>(this)] {
+        if (shop)
+            shop->AssignGunReward();
+        else
+            grantSelectedWeapon();
     });
 }
 
 void WeaponManager::AssignGunReward() {
     eng::Time::setTimeScale(1);
-    SaveManager* store = SaveManager::Instance.get();
-    if (!store) return;
-    store->UnlockWeapon(store->state.currentWeapon);
-    store->Save();
+    if (!grantSelectedWeapon()) return;
     refreshStatus();
     showMessage(kVideoRewardMessage);
+}
+
+bool WeaponManager::grantSelectedWeapon() {
+    SaveManager* store = SaveManager::Instance.get();
+    if (!store) return false;
+    store->UnlockWeapon(store->state.currentWeapon);
+    store->Save();
+    return true;
 }
 
 void WeaponManager::showMessage(std::string message) {
@@ -156,8 +158,10 @@ void WeaponManager::showMessage(std::string message) {
 
 eng::Routine WeaponManager::messageRoutine(std::string message) {
     setText(statusText, std::move(message));
+    messageShown_ = true;
     co_await eng::seconds(kMessageSeconds);
     setText(statusText, {});
+    messageShown_ = false;
 }
 
 void WeaponManager::OnStartPlay() {
@@ -172,9 +176,8 @@ eng::Routine WeaponManager::startPlayRoutine() {
     co_await eng::seconds(kStartLoadDelaySeconds);
     // Hiding the shop stops this routine once this step is done: the load below still runs.
     eng::setActive(weaponSelectionPanel, false);
-    if (!SaveManager::Instance || !MainMenuManager::Instance) co_return;
-    const std::string scene = missionSceneOf(SaveManager::Instance->state.currentMission);
-    if (!scene.empty()) MainMenuManager::Instance->LoadScene(scene);
+    const std::optional<GameMode> mode = selectedMode();
+    if (mode && MainMenuManager::Instance) MainMenuManager::Instance->LoadScene(shopSceneOf(*mode));
 }
 
 void WeaponManager::OnBackButton() {
@@ -185,22 +188,20 @@ void WeaponManager::OnBackButton() {
         eng::setActive(mainMenuPanel, true);
         return;
     }
-    if (!SaveManager::Instance) return;
-    switch (SaveManager::Instance->state.currentMission) {
-        case 0:
+    const std::optional<GameMode> mode = selectedMode();
+    if (!mode) return;
+    // Back to the mode's mission list, or to the mode screen for the modes without one.
+    eng::setActive(weaponSelectionPanel, false);
+    switch (*mode) {
+        case GameMode::DeadZone:
             eng::setActive(Level_Selection_1, true);
-            eng::setActive(weaponSelectionPanel, false);
             break;
-        case 1:
+        case GameMode::CityOfDeath:
             eng::setActive(Level_Selection_2, true);
-            eng::setActive(weaponSelectionPanel, false);
             break;
-        case 2:
-        case 3:
-            eng::setActive(weaponSelectionPanel, false);
+        case GameMode::Waves:
+        case GameMode::DeathMatch:
             if (MainMenuManager::Instance) eng::setActive(MainMenuManager::Instance->modeSelectionPanel, true);
-            break;
-        default:
             break;
     }
 }

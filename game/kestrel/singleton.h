@@ -8,9 +8,9 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
-#include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/single_instance.h"
 #include "game/kestrel/type_name.h"
 
 namespace Kestrel {
@@ -20,22 +20,10 @@ class ROL : public eng::Component {};
 
 namespace detail {
 
-// The first T on an object active in a loaded scene and not about to be destroyed.
-template <class T>
-T* findLive() {
-    for (eng::Scene* scene : eng::Engine::current().scenes().loadedScenes()) {
-        for (const auto& object : scene->objects()) {
-            if (!object->activeInHierarchy() || object->destroyPending()) continue;
-            if (T* found = object->getComponent<T>()) return found;
-        }
-    }
-    return nullptr;
-}
-
 template <class T>
 T& findOrCreate(eng::Ref<T>& instance) {
     if (instance) return *instance;
-    if (T* found = findLive<T>()) {
+    if (T* found = eng::Engine::current().scenes().findLive<T>()) {
         instance = found;
         return *found;
     }
@@ -44,17 +32,6 @@ T& findOrCreate(eng::Ref<T>& instance) {
     // A T whose awake does not take part in the rule is still the one just made.
     if (!instance) instance = &made;
     return *instance;
-}
-
-// The persistent rule: a later copy destroys its own object; the first survives scene loads.
-template <class T>
-void claimOrLeave(eng::Ref<T>& instance, T& self) {
-    if (instance && instance.get() != &self) {
-        eng::destroy(&self.gameObject());
-        return;
-    }
-    instance = &self;
-    self.gameObject().dontDestroyOnLoad();
 }
 
 }  // namespace detail
@@ -69,7 +46,7 @@ public:
 
     static T& Instance() { return detail::findOrCreate(instance); }
 
-    void awake() override { detail::claimOrLeave(instance, self()); }
+    void awake() override { eng::claimSingleInstance(instance, self()); }
 
 protected:
     bool isInstance() const { return instance.get() == static_cast<const T*>(this); }
@@ -93,7 +70,7 @@ public:
 
     static T& Instance() { return detail::findOrCreate(instance); }
 
-    void awake() override { detail::claimOrLeave(instance, self()); }
+    void awake() override { eng::claimSingleInstance(instance, self()); }
 
 protected:
     bool isInstance() const { return instance.get() == static_cast<const T*>(this); }

@@ -6,6 +6,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
 #include "game/profile/prefs.h"
+#include "game/profile/selection.h"
 #include "game/profile/xml_helper.h"
 
 namespace game {
@@ -35,8 +36,8 @@ void SaveManager::Load() {
         state = *read;
         return;
     }
-    // The original left the store without a record here; a fresh profile keeps the game
-    // playable, and the text is set aside rather than overwritten by the next Save.
+    // An unreadable profile must neither stop the game nor be lost: a fresh profile keeps
+    // the game playable, and the text is set aside rather than overwritten by the next Save.
     Prefs::set(Prefs::saveUnreadable, stored);
     eng::Log::error("SaveManager: the profile stored under preference key \"" +
                     std::string(Prefs::save.text) + "\" cannot be read (" + error + "); it is kept under \"" +
@@ -72,7 +73,7 @@ bool SaveManager::PlayMode(int /*index*/, int cost) {
     }
     // A match that cannot start takes no fee: the refusal is logged and the player keeps
     // the cash.
-    if (!eng::Engine::current().scenes().loadScene(kDeathMatchScene)) return false;
+    if (!eng::Engine::current().scenes().loadScene(sceneOf(GameMode::DeathMatch))) return false;
     state.gold -= cost;
     Save();
     return true;

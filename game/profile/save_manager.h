@@ -1,7 +1,7 @@
 // SaveManager: the one live profile (SaveState) for the whole run, loaded or created when
 // the store is created, written back under the preference key "save" by Save, and the few
 // operations that spend cash or grant weapons. Lives on a start-up scene object that
-// survives scene loads. Not the selection state (map_selection.h) nor the other keys (prefs.h).
+// survives scene loads. Not the selection state (selection.h) nor the other keys (prefs.h).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,8 @@ public:
     // once its object is gone.
     static inline eng::Ref<SaveManager> Instance;
 
-    // The entry fee of the death match and the scene it loads.
+    // The entry fee of the death match.
     static constexpr std::int32_t kDeathMatchFee = 300;
-    static constexpr const char* kDeathMatchScene = "Death_Match";
 
     // The live profile. Change its fields in place, then call Save.
     SaveState state;

@@ -10,8 +10,8 @@
 #include "engine/services/log.h"
 #include "engine/services/scratch_folder_for_tests.h"
 #include "engine/services/services.h"
-#include "game/profile/map_selection.h"
 #include "game/profile/prefs.h"
+#include "game/profile/selection.h"
 #include "game/profile/xml_helper.h"
 
 namespace game {
@@ -124,21 +124,21 @@ TEST_F(SaveManagerTest, UnlockWeaponLeavesSavingToTheCaller) {
 }
 
 TEST_F(SaveManagerTest, PlayModePaysTheFeeAndLeavesForTheDeathMatchAtTheEndOfTheFrame) {
-    engine.scenes().registerScene(SaveManager::kDeathMatchScene, [](eng::Scene&) {});
+    engine.scenes().registerScene(sceneOf(GameMode::DeathMatch), [](eng::Scene&) {});
     SaveManager& store = startStore();
     store.state.gold = 350;
     EXPECT_TRUE(store.PlayMode(7, SaveManager::kDeathMatchFee));
     EXPECT_EQ(store.state.gold, 50);
     EXPECT_EQ(stored().gold, 50);
-    EXPECT_NE(engine.scenes().activeScene().name(), SaveManager::kDeathMatchScene);
+    EXPECT_NE(engine.scenes().activeScene().name(), sceneOf(GameMode::DeathMatch));
     engine.frame();
-    EXPECT_EQ(engine.scenes().activeScene().name(), SaveManager::kDeathMatchScene);
+    EXPECT_EQ(engine.scenes().activeScene().name(), sceneOf(GameMode::DeathMatch));
     // The store survived the switch.
     EXPECT_EQ(SaveManager::Instance, &store);
 }
 
 TEST_F(SaveManagerTest, PlayModeShortOfCashShowsThePanelAndStays) {
-    engine.scenes().registerScene(SaveManager::kDeathMatchScene, [](eng::Scene&) {});
+    engine.scenes().registerScene(sceneOf(GameMode::DeathMatch), [](eng::Scene&) {});
     int shown = 0;
     SaveManager::showNotEnoughCash = [&shown] { ++shown; };
     SaveManager& store = startStore();
@@ -178,23 +178,6 @@ TEST_F(SaveManagerTest, InstanceReadsAbsentOnceTheStoreIsGone) {
     eng::destroy(&store.gameObject());
     engine.frame();
     EXPECT_FALSE(SaveManager::Instance);
-}
-
-TEST(MapManagerTest, MissionButtonsSetTheirModesNumberOnly) {
-    eng::Engine engine;
-    MapManager& map = eng::SceneObject::create("MapManager").addComponent<MapManager>();
-    MapManager::Mission_number_DeadZone = MapManager::mission_number_CityofDeath = 0;
-    MapManager::mission_number_waves = MapManager::death_match = 0;
-    std::string error;
-    ASSERT_TRUE(eng::callMethod(map, "LOad_level", 3, error)) << error;
-    ASSERT_TRUE(eng::callMethod(map, "Load_level_CityofDeath", 5, error)) << error;
-    ASSERT_TRUE(eng::callMethod(map, "Load_level_wave", 2, error)) << error;
-    ASSERT_TRUE(eng::callMethod(map, "Load_DeathMatch", 1, error)) << error;
-    ASSERT_TRUE(eng::callMethod(map, "LOad_level", 4, error)) << error;
-    EXPECT_EQ(MapManager::Mission_number_DeadZone, 4);
-    EXPECT_EQ(MapManager::mission_number_CityofDeath, 5);
-    EXPECT_EQ(MapManager::mission_number_waves, 2);
-    EXPECT_EQ(MapManager::death_match, 1);
 }
 
 }  // namespace

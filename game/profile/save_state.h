@@ -17,7 +17,7 @@ struct SaveState {
     std::int32_t currentWeapon = 0;
     // Only read (the main menu's loading picture); nothing writes it.
     std::int32_t currentMode = 0;
-    // The selected game mode, 0 to 3 (MapManager's mission numbers go with it).
+    // The selected game mode's number (GameMode, selection.h).
     std::int32_t currentMission = 0;
     float mouseSensitivity = 4;
     float music = 0.5f;  // 0 to 1

@@ -2,18 +2,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
+#include "engine/core/single_instance.h"
 
 namespace game {
 
 // ---- SoundManager ---------------------------------------------------------------------
 
 void SoundManager::awake() {
-    if (Instance && Instance != this) {
-        eng::destroy(&gameObject());
-        return;
-    }
-    Instance = this;
-    gameObject().dontDestroyOnLoad();
+    eng::claimSingleInstance(Instance, *this);
 }
 
 void SoundManager::start() {

@@ -1,9 +1,7 @@
-// MapManager: the mode screen and the selection state it hands to the mission scenes. The
-// state is the mission number chosen for each mode, counted from 1, kept in statics for the
-// whole run (never stored) and read by the mission scenes; the mode itself is the profile's
-// currentMission. The screen chooses a mode (opening its mission list behind a short fake
-// loading cover), highlights the chosen mode's cards, locks the modes that need weapon 2,
-// and goes on from a mission button to the weapon shop.
+// MapManager::Screen (scenes name it "MapManager"): the mode screen, which sets the selection
+// state of game/profile/selection.h. It chooses a mode (opening its mission list behind a
+// short fake loading cover), highlights the chosen mode's cards, locks the modes that need
+// weapon 2, starts the training map, and goes on from a mission button to the weapon shop.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +10,15 @@
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/widgets.h"
+#include "game/profile/selection.h"
 
 namespace game {
 
-class MapManager : public eng::Component {
+class MapManager::Screen : public eng::Component {
 public:
-    // 0 until a mission button of the mode sets it; a number keeps its value when another
-    // mode is chosen.
-    static inline std::int32_t Mission_number_DeadZone = 0;     // mode 0
-    static inline std::int32_t mission_number_CityofDeath = 0;  // mode 1
-    static inline std::int32_t mission_number_waves = 0;        // mode 2
-    static inline std::int32_t death_match = 0;                 // mode 3
-
     // Real seconds the fake loading cover stays before a mission list opens; real time, so
     // it also ends while the game is paused.
     static constexpr double kListOpeningSeconds = 3.2;
-    // The training map, loaded straight from the mode screen without a mode number.
-    static constexpr const char* kTrainingScene = "TrainingEnv";
     // The shop weapon that opens the open-world and death-match modes.
     static constexpr int kModeUnlockingWeapon = 2;
 
@@ -48,7 +38,7 @@ public:
     std::vector<eng::Ref<eng::SceneObject>> menuModeHighlighters;
     std::vector<eng::Ref<eng::SceneObject>> modeHighlighters;
 
-    // Bound to the mission buttons; `level` counts from 1.
+    // Bound to the mission buttons: set the mission number of a mode; `level` counts from 1.
     void LOad_level(int level);
     void Load_level_CityofDeath(int level);
     void Load_level_wave(int level);
@@ -64,14 +54,13 @@ public:
     void WeaponDependentMode();
     void HighlightCurrentMission();
 
-    static void reflect(eng::Reflection<MapManager>& r);
+    static void reflect(eng::Reflection<MapManager::Screen>& r);
 
 protected:
     void start() override;
 
 private:
     eng::Routine openMissionList(eng::Ref<eng::SceneObject> listPanel);
-    void setAnalyticsModeIndex(int modeIndex);
 };
 
 }  // namespace game

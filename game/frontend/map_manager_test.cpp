@@ -1,4 +1,4 @@
-#include "game/profile/map_selection.h"
+#include "game/frontend/map_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ protected:
 
         eng::SceneObject& screen = eng::SceneObject::create("MapManager");
         screen.transform().setParent(&menu->modeSelectionPanel->transform());
-        map = &screen.addComponent<MapManager>();
+        map = &screen.addComponent<MapManager::Screen>();
         map->Level_Selection_DeadZone = menu->Level_Selection_DeadZone;
         map->Level_selection_CityofDeath = menu->Level_Selection_CityofDeath;
         map->Weapon_Selection = menu->weaponSelectionPanel;
@@ -56,8 +56,8 @@ protected:
             map->menuModeHighlighters.emplace_back(&panel(name));
         for (const char* name : {"Mode0", "Mode1", "Mode2", "Mode3"})
             map->modeHighlighters.emplace_back(&panel(name));
-        engine.scenes().registerScene(SaveManager::kDeathMatchScene, [](eng::Scene&) {});
-        engine.scenes().registerScene(MapManager::kTrainingScene, [](eng::Scene&) {});
+        engine.scenes().registerScene(sceneOf(GameMode::DeathMatch), [](eng::Scene&) {});
+        engine.scenes().registerScene(kTrainingScene, [](eng::Scene&) {});
     }
     ~ModeScreenTest() override {
         MainMenuManager::ModePanelOpen = false;
@@ -73,7 +73,7 @@ protected:
     SaveManager* store;
     AnalyticsListener* listener;
     MainMenuManager* menu;
-    MapManager* map;
+    MapManager::Screen* map;
 };
 
 TEST_F(ModeScreenTest, TheSelectedModeIsHighlightedFromTheFirstFrame) {
@@ -151,7 +151,7 @@ TEST_P(ModeScreenDeathMatch, TheFeeIsPaidAndTheModeKeptWhetherOrNotItCanBe) {
 
 INSTANTIATE_TEST_SUITE_P(Cash, ModeScreenDeathMatch,
                          testing::Values(DeathMatchCase{299, 299, true, ""},
-                                         DeathMatchCase{300, 0, false, SaveManager::kDeathMatchScene}));
+                                         DeathMatchCase{300, 0, false, sceneOf(GameMode::DeathMatch)}));
 
 TEST_F(ModeScreenTest, AMissionButtonGoesOnToTheShopFromAStoryList) {
     engine.frame();
@@ -200,7 +200,24 @@ TEST_F(ModeScreenTest, TrainingLoadsItsSceneAtOnce) {
     engine.frame();
     map->TrainingModePressed();
     engine.frame();
-    EXPECT_EQ(sceneName(), MapManager::kTrainingScene);
+    EXPECT_EQ(sceneName(), kTrainingScene);
+}
+
+TEST(MapManagerTest, MissionButtonsSetTheirModesNumberOnly) {
+    eng::Engine engine;
+    MapManager::Screen& map = eng::SceneObject::create("MapManager").addComponent<MapManager::Screen>();
+    MapManager::Mission_number_DeadZone = MapManager::mission_number_CityofDeath = 0;
+    MapManager::mission_number_waves = MapManager::death_match = 0;
+    std::string error;
+    ASSERT_TRUE(eng::callMethod(map, "LOad_level", 3, error)) << error;
+    ASSERT_TRUE(eng::callMethod(map, "Load_level_CityofDeath", 5, error)) << error;
+    ASSERT_TRUE(eng::callMethod(map, "Load_level_wave", 2, error)) << error;
+    ASSERT_TRUE(eng::callMethod(map, "Load_DeathMatch", 1, error)) << error;
+    ASSERT_TRUE(eng::callMethod(map, "LOad_level", 4, error)) << error;
+    EXPECT_EQ(MapManager::Mission_number_DeadZone, 4);
+    EXPECT_EQ(MapManager::mission_number_CityofDeath, 5);
+    EXPECT_EQ(MapManager::mission_number_waves, 2);
+    EXPECT_EQ(MapManager::death_match, 1);
 }
 
 }  // namespace

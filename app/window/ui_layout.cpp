@@ -1,0 +1,247 @@
+#include "app/window/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/widgets.h"
+
+namespace window {
+namespace {
+
+using eng::SceneObject;
+using eng::Vec2;
+
+constexpr float kPadding = 12;      // around a widget's or image's contents, canvas units
+constexpr float kGap = 12;          // between neighbours in a row and between rows
+constexpr float kTextWrap = 1040;   // widest a flowing text runs before it wraps
+constexpr Vec2 kTextMargin{16, 8};
+constexpr Vec2 kLabelMargin{40, 20};
+constexpr Vec2 kSwatch{48, 48};
+
+enum class Role { Skip, Text, Widget, Image, Group };
+
+template <class T>
+T* enabledComponent(const SceneObject& object) {
+    for (const auto& c : object.components()) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
+    }
+    return nullptr;
+}
+
+bool hasActiveChild(const SceneObject& object) {
+    for (const eng::Transform* child : object.transform().children()) {
+        if (child->gameObject().activeInHierarchy()) return true;
+    }
+    return false;
+}
+
+Role roleOf(const SceneObject& object) {
+    if (!object.activeInHierarchy()) return Role::Skip;
+    if (enabledComponent<eng::Selectable>(object)) return Role::Widget;
+    if (enabledComponent<eng::Text>(object)) return Role::Text;
+    if (enabledComponent<eng::Image>(object)) return Role::Image;
+    if (enabledComponent<eng::PointerEvents>(object)) return Role::Widget;
+    return hasActiveChild(object) ? Role::Group : Role::Skip;
+}
+
+// The smallest a widget of each kind is drawn, canvas units.
+Vec2 widgetMinimum(const SceneObject& object) {
+    if (object.getComponent<eng::Slider>()) return {240, 32};
+    if (object.getComponent<eng::Toggle>()) return {200, 40};
+    if (object.getComponent<eng::Dropdown>()) return {220, 44};
+    if (object.getComponent<eng::Scrollbar>()) return {200, 20};
+    return {160, 48};
+}
+
+const eng::Text* labelOfObject(const SceneObject& object) {
+    const eng::Selectable* widget = enabledComponent<eng::Selectable>(object);
+    if (widget) return eng::labelOf(*widget);
+    return nullptr;
+}
+
+Rect anchored(const eng::RectLayout& r, const Rect& parent) {
+    eng::CanvasRect placed = eng::placeIn(r, {parent.min, parent.max()});
+    return {placed.min, glm::max(placed.size(), Vec2(0))};
+}
+
+// A panel directly under a canvas fills it.
+bool fillsCanvas(const SceneObject& object, Role role) {
+    return !object.getComponent<eng::RectLayout>() && (role == Role::Group || role == Role::Image);
+}
+
+struct Row {
+    std::vector<std::pair<const SceneObject*, Vec2>> items;
+    Vec2 size{0, 0};
+};
+
+}  // namespace
+
+CanvasFit CanvasFit::into(Vec2 windowPixels) {
+    eng::CanvasFit fit = eng::CanvasFit::into(windowPixels);
+    return {fit.scale, fit.offset};
+}
+
+// The rows a set of flowing children makes within `maxWidth`.
+struct UiLayout::Box {
+    // Children that flow: not `skip` (a widget's label), not anchored, and at a canvas's own
+    // level not the panels that fill it.
+    static std::vector<Row> rows(UiLayout& layout, const SceneObject& parent, const SceneObject* skip,
+                                 float maxWidth, bool canvasLevel = false) {
+        std::vector<Row> rows(1);
+        bool rowIsText = false;
+        for (const eng::Transform* t : parent.transform().children()) {
+            const SceneObject& child = t->gameObject();
+            if (&child == skip || child.getComponent<eng::RectLayout>()) continue;
+            Role role = roleOf(child);
+            if (role == Role::Skip || (canvasLevel && fillsCanvas(child, role))) continue;
+            Vec2 size = layout.measure(child, maxWidth);
+            if (size.x <= 0 || size.y <= 0) continue;
+            const bool isText = role == Role::Text;
+            if (!rows.back().items.empty() &&
+                (isText || rowIsText || rows.back().size.x + kGap + size.x > maxWidth))
+                rows.emplace_back();
+            Row& row = rows.back();
+            row.size.x += (row.items.empty() ? 0 : kGap) + size.x;
+            row.size.y = std::max(row.size.y, size.y);
+            row.items.emplace_back(&child, size);
+            rowIsText = isText;
+        }
+        if (rows.back().items.empty()) rows.pop_back();
+        return rows;
+    }
+
+    static Vec2 extent(const std::vector<Row>& rows) {
+        Vec2 size{0, 0};
+        for (const Row& row : rows) {
+            size.x = std::max(size.x, row.size.x);
+            size.y += row.size.y;
+        }
+        if (!rows.empty()) size.y += kGap * float(rows.size() - 1);
+        return size;
+    }
+};
+
+Vec2 UiLayout::measure(const SceneObject& object, float maxWidth) {
+    if (const auto* r = object.getComponent<eng::RectLayout>()) return glm::max(r->sizeDelta, Vec2(0));
+    switch (roleOf(object)) {
+        case Role::Skip:
+            return {0, 0};
+        case Role::Text: {
+            const eng::Text& text = *enabledComponent<eng::Text>(object);
+            float wrap = std::min(maxWidth, kTextWrap) - kTextMargin.x;
+            return measure_(text.text, float(text.fontSize), std::max(wrap, 1.0f)) + kTextMargin;
+        }
+        case Role::Widget: {
+            Vec2 size = widgetMinimum(object);
+            const eng::Text* label = labelOfObject(object);
+            if (label) size = glm::max(size, measure_(label->text, float(label->fontSize), 0) + kLabelMargin);
+            const SceneObject* skip = label ? &label->gameObject() : nullptr;
+            Vec2 inner = Box::extent(Box::rows(*this, object, skip, maxWidth - 2 * kPadding));
+            if (inner.y > 0) size = {std::max(size.x, inner.x + 2 * kPadding), size.y + inner.y + kPadding};
+            return size;
+        }
+        case Role::Image: {
+            Vec2 inner = Box::extent(Box::rows(*this, object, nullptr, maxWidth - 2 * kPadding));
+            return inner.y > 0 ? glm::max(inner + 2 * kPadding, kSwatch) : kSwatch;
+        }
+        case Role::Group:
+            return Box::extent(Box::rows(*this, object, nullptr, maxWidth));
+    }
+    return {0, 0};
+}
+
+void UiLayout::addNode(const SceneObject& object, const Rect& canvasRect, float alpha) {
+    UiNode node;
+    node.object = &object.transform().gameObject();
+    node.rect = fit_.toWindow(canvasRect);
+    node.alpha = alpha;
+    node.image = enabledComponent<eng::Image>(object);
+    node.widget = enabledComponent<eng::Selectable>(object);
+    node.pointerEvents = enabledComponent<eng::PointerEvents>(object);
+    node.text = node.widget ? labelOfObject(object) : enabledComponent<eng::Text>(object);
+    if (node.text) node.fontPixels = float(node.text->fontSize) * fit_.scale;
+    nodes_.push_back(node);
+}
+
+void UiLayout::place(const SceneObject& object, const Rect& rect, float alpha) {
+    if (const auto* group = enabledComponent<eng::CanvasGroup>(object)) alpha *= group->alpha;
+    addNode(object, rect, alpha);
+    Rect inner = rect;
+    if (roleOf(object) != Role::Group) {
+        inner = {rect.min + kPadding, glm::max(rect.size - 2 * kPadding, Vec2(0))};
+        if (labelOfObject(object)) {
+            // The label keeps the widget's own height at the top; contents go below it.
+            float top = widgetMinimum(object).y;
+            if (rect.size.y > top + kPadding) inner = {{inner.min.x, rect.min.y + top}, {inner.size.x, rect.size.y - top - kPadding}};
+        }
+    }
+    placeChildren(object, inner, alpha, false);
+}
+
+void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, float alpha, bool canvasLevel) {
+    const eng::Text* label = labelOfObject(object);
+    const SceneObject* skip = label ? &label->gameObject() : nullptr;
+    // Anchored children and canvas-filling panels first take their places; the rest flow.
+    for (const eng::Transform* t : object.transform().children()) {
+        const SceneObject& child = t->gameObject();
+        Role role = roleOf(child);
+        if (role == Role::Skip || &child == skip) continue;
+        if (const auto* r = child.getComponent<eng::RectLayout>())
+            place(child, anchored(*r, inner), alpha);
+        else if (canvasLevel && fillsCanvas(child, role))
+            place(child, inner, alpha);
+    }
+    std::vector<Row> rows = Box::rows(*this, object, skip, inner.size.x, canvasLevel);
+    Vec2 extent = Box::extent(rows);
+    float y = inner.min.y + std::max(0.0f, (inner.size.y - extent.y) * 0.5f);
+    for (const Row& row : rows) {
+        float x = inner.min.x + (inner.size.x - row.size.x) * 0.5f;
+        for (const auto& [child, size] : row.items) {
+            place(*child, {{x, y + (row.size.y - size.y) * 0.5f}, size}, alpha);
+            x += size.x + kGap;
+        }
+        y += row.size.y + kGap;
+    }
+}
+
+void UiLayout::build(Vec2 windowPixels, const MeasureText& measure) {
+    measure_ = measure;
+    fit_ = CanvasFit::into(windowPixels);
+    nodes_.clear();
+    canvases_.clear();
+    for (const eng::Canvas* canvas : eng::Canvas::allEnabled()) {
+        const eng::Transform* parent = canvas->transform().parent();
+        if (parent && parent->gameObject().getComponentInParent<eng::Canvas>()) continue;  // drawn with its parent
+        canvases_.push_back(canvas);
+    }
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    const Rect whole{{0, 0}, kCanvasSize};
+    for (const eng::Canvas* canvas : canvases_) {
+        const SceneObject& root = canvas->gameObject();
+        float alpha = 1;
+        if (const auto* group = enabledComponent<eng::CanvasGroup>(root)) alpha = group->alpha;
+        addNode(root, whole, alpha);
+        placeChildren(root, whole, alpha, true);
+    }
+}
+
+const UiNode* UiLayout::find(const SceneObject& object) const {
+    for (const UiNode& node : nodes_) {
+        if (node.object == &object) return &node;
+    }
+    return nullptr;
+}
+
+const UiNode* UiLayout::hit(Vec2 pixel) const {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+        if (!it->rect.contains(pixel)) continue;
+        if (it->widget || it->pointerEvents) return &*it;
+        // An image the pointer cannot pass (a shade, a splash) keeps it from what is beneath.
+        if (it->image && it->image->raycastTarget && it->alpha * it->image->color.a > 0) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace window

@@ -1,0 +1,101 @@
+#include "app/window/ui_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/widgets.h"
+
+namespace window {
+namespace {
+
+using eng::SceneObject;
+using eng::Vec2;
+
+// Text as wide as half its size a letter, one size high.
+Vec2 measure(std::string_view text, float size, float) {
+    return {0.5f * size * float(text.size()), size};
+}
+
+class UiLayoutTest : public testing::Test {
+protected:
+    SceneObject& add(const char* name, SceneObject& parent) {
+        SceneObject& o = SceneObject::create(name);
+        o.transform().setParent(&parent.transform());
+        return o;
+    }
+    SceneObject& button(const char* name, const char* label, SceneObject& parent) {
+        SceneObject& b = add(name, parent);
+        b.addComponent<eng::Button>();
+        add("Label", b).addComponent<eng::Text>().text = label;
+        return b;
+    }
+
+    eng::Engine engine;
+    SceneObject& canvas = [] () -> SceneObject& {
+        SceneObject& c = SceneObject::create("Canvas");
+        c.addComponent<eng::Canvas>();
+        return c;
+    }();
+    UiLayout layout;
+};
+
+// The loading bar of the loading screen: 1200 × 40, 300 below the middle.
+TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndStayCentredInAWiderWindow) {
+    SceneObject& bar = add("Bar", canvas);
+    bar.addComponent<eng::Image>();
+    auto& r = bar.addComponent<eng::RectLayout>();
+    r.anchoredPosition = {0, -300};
+    r.sizeDelta = {1200, 40};
+    layout.build({1280, 720}, measure);
+    const UiNode* node = layout.find(bar);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->rect.min, Vec2(40, 640));
+    EXPECT_EQ(node->rect.size, Vec2(1200, 40));
+
+    layout.build({2560, 1080}, measure);  // 1.5 times, with 320 pixels either side
+    node = layout.find(bar);
+    EXPECT_EQ(node->rect.min, Vec2(320 + 60, 960));
+    EXPECT_EQ(node->rect.size, Vec2(1800, 60));
+}
+
+TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {
+    SceneObject& panel = add("Panel", canvas);
+    SceneObject& title = add("Title", panel);
+    title.addComponent<eng::Text>().text = "Your privacy";
+    SceneObject& yes = button("Yes", "Accept", panel);
+    SceneObject& no = button("No", "Decline", panel);
+    add("Hidden", panel).setActive(false);
+    layout.build({1280, 720}, measure);
+
+    EXPECT_EQ(layout.find(panel)->rect.size, kCanvasSize);
+    const Rect t = layout.find(title)->rect, a = layout.find(yes)->rect, b = layout.find(no)->rect;
+    EXPECT_LE(t.max().y, a.min.y) << "the title is above the buttons";
+    EXPECT_EQ(a.min.y, b.min.y) << "the buttons share a row";
+    EXPECT_LE(a.max().x, b.min.x) << "in order, without overlapping";
+    EXPECT_NEAR((a.min.x + b.max().x) / 2, 640, 1) << "the row is centred";
+    EXPECT_EQ(layout.find(yes)->text->text, "Accept");
+    EXPECT_FALSE(layout.find(yes.transform().child(0).gameObject())) << "a label is drawn by its button";
+    EXPECT_FALSE(layout.find(panel.transform().child(3).gameObject())) << "an inactive object takes no room";
+}
+
+TEST_F(UiLayoutTest, ThePointerTakesTheFrontWidgetAndAShadeOnAHigherCanvasStopsIt) {
+    SceneObject& yes = button("Yes", "Accept", canvas);
+    layout.build({1280, 720}, measure);
+    const Vec2 centre = layout.find(yes)->rect.centre();
+    ASSERT_TRUE(layout.hit(centre));
+    EXPECT_EQ(layout.hit(centre)->object, &yes);
+    EXPECT_FALSE(layout.hit({2, 2}));
+
+    SceneObject& overlay = SceneObject::create("Overlay");
+    overlay.addComponent<eng::Canvas>().sortingOrder = 10;
+    add("Shade", overlay).addComponent<eng::Image>().color = {0, 0, 0, 0.6f};
+    layout.build({1280, 720}, measure);
+    EXPECT_FALSE(layout.hit(centre));
+    overlay.setActive(false);
+    layout.build({1280, 720}, measure);
+    EXPECT_EQ(layout.hit(centre)->object, &yes);
+}
+
+}  // namespace
+}  // namespace window
