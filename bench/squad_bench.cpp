@@ -4,15 +4,16 @@
 // half behind a wall (in range and facing the player, so every think casts its sight ray
 // and the wall answers). One frame, reported per soldier, beside the same frame of 100
 // brainless bodies (capsule, kinematic body, navigation agent; the hidden half walking) that
-// cast as many rays as the soldiers did. The difference is the soldiers' own code.
+// cast as many rays as the soldiers did: the difference is what the soldiers add. Their
+// updates are also timed alone (their own code and the rays they cast), beside one sight ray.
 //
 // Autopilot: the test arena with three soldiers that cannot die and a player that cannot
 // either, so the fight lasts. The arena's frame with the autopilot playing, without it, and
-// without it but making the rays, path queries and look pulses the autopilot makes: the
-// first minus the second is the autopilot's frame, the third minus the second its engine
-// calls.
+// without it but making the rays, path queries and look pulses the autopilot makes; and the
+// autopilot's update timed alone.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -77,6 +78,14 @@ public:
         int n = 0;
         for (const game::SquadSoldier* s : soldiers_) n += s->state() == state;
         return n;
+    }
+
+    // The engine stops calling the soldiers' updates; updateSoldiers calls them instead.
+    void takeOverUpdates() {
+        for (game::SquadSoldier* s : soldiers_) s->setEnabled(false);
+    }
+    void updateSoldiers() {
+        for (game::SquadSoldier* s : soldiers_) static_cast<Component*>(s)->update();
     }
 
     // Rays every soldier has cast so far.
@@ -190,6 +199,31 @@ void BM_SquadSoldierFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SquadSoldierFrame)->Unit(benchmark::kMicrosecond);
 
+// The soldiers' own updates alone (with the sight and shot rays they cast), timed apart from
+// the rest of the frame: the engine stops calling them and this loop calls each once a frame.
+void BM_SquadSoldierUpdatesAlone(benchmark::State& state) {
+    Battlefield field(true);
+    field.takeOverUpdates();
+    const long before = field.raysCast();
+    for (auto _ : state) {
+        field.frame();
+        const auto start = std::chrono::steady_clock::now();
+        field.updateSoldiers();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["rays_per_frame"] = double(field.raysCast() - before) / double(state.iterations());
+    perSoldier(state);
+}
+BENCHMARK(BM_SquadSoldierUpdatesAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One sight ray as the soldiers cast it, from the bodies' eyes to the player's chest.
+void BM_SquadSightRay(benchmark::State& state) {
+    Battlefield field(false);
+    for (auto _ : state) field.castRays(1);
+}
+BENCHMARK(BM_SquadSightRay)->Unit(benchmark::kNanosecond);
+
 void BM_SquadBareBodiesFrame(benchmark::State& state) {
     const double raysPerFrame = soldierRaysPerFrame();
     Battlefield field(false);
@@ -297,6 +331,22 @@ void BM_ArenaFrameWithAutopilot(benchmark::State& state) {
         double(arena.pilot()->pathsPlanned() - paths) / double(state.iterations());
 }
 BENCHMARK(BM_ArenaFrameWithAutopilot)->Unit(benchmark::kMicrosecond);
+
+// The autopilot's update alone, timed apart from the frame: the engine stops calling it and
+// this loop calls it once a frame.
+void BM_AutopilotUpdateAlone(benchmark::State& state) {
+    Arena arena(true);
+    game::Autopilot& pilot = *arena.pilot();
+    pilot.setEnabled(false);
+    for (auto _ : state) {
+        arena.frame();
+        const auto start = std::chrono::steady_clock::now();
+        static_cast<Component&>(pilot).update();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_AutopilotUpdateAlone)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ArenaFrameWithoutAutopilot(benchmark::State& state) {
     Arena arena(false);
