@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"device no-such-profile.json\n", 1, "no-such-profile.json"},
         BadScript{"relaunch now\n", 1, "relaunch takes nothing or crashed, not 'now'"},
         BadScript{"relaunch crashed now\n", 1, "too many words"},
+        BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
+        BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},
         BadScript{"log \"unclosed\n", 1, "unclosed quote"},
         BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
         BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},

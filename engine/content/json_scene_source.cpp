@@ -61,6 +61,11 @@ JsonSceneSource* JsonSceneSource::installed() {
     return gInstalled;
 }
 
+SceneObject* instantiateTemplate(const std::string& name, const Vec3& position, const Quat& rotation) {
+    if (name.empty() || !gInstalled) return nullptr;
+    return gInstalled->instantiate(name, position, rotation);
+}
+
 std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
     // Scene files name clips, so the clip table must be read before the first scene.
     const std::filesystem::path clips = engine.settings().contentFolder / "assets" / "audio.json";

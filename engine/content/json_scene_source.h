@@ -107,6 +107,11 @@ private:
     Engine* installedInto_ = nullptr;
 };
 
+// Template `name` of the installed source at a world placement, as game code spawns things
+// it names by template (a drop, a broken crate). Null when no source is installed or the
+// name is empty, and when the template cannot be built (that refusal is logged).
+SceneObject* instantiateTemplate(const std::string& name, const Vec3& position, const Quat& rotation);
+
 // Makes a JsonSceneSource over engine.settings().contentFolder the engine's scene source.
 // The caller owns it and keeps it while the engine loads scenes; destroyed first, it
 // uninstalls itself.

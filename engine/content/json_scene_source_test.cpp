@@ -177,6 +177,15 @@ TEST_F(JsonSceneSourceTest, RefusedTemplateIsLoggedAndNothingIsCreated) {
     EXPECT_TRUE(gMoments.empty());
 }
 
+TEST_F(JsonSceneSourceTest, TemplatesByNameComeFromTheInstalledSource) {
+    SceneObject* made = instantiateTemplate("Grunt", {1, 2, 3}, math::kIdentity);
+    ASSERT_TRUE(made);
+    expectNear(made->transform().position(), {1, 2, 3});
+    EXPECT_EQ(instantiateTemplate("", Vec3(0), math::kIdentity), nullptr) << "no name, nothing to make";
+    source.reset();
+    EXPECT_EQ(instantiateTemplate("Grunt", Vec3(0), math::kIdentity), nullptr) << "no source installed";
+}
+
 TEST_F(JsonSceneSourceTest, LoadedTemplateIsReadOnceAndKept) {
     const ObjectTemplate* grunt = source->loadTemplate("Grunt");
     ASSERT_TRUE(grunt);

@@ -96,6 +96,9 @@ public:
     // The nearest point of the mesh within `maxDistance` metres (straight-line) of `point`,
     // on an area `areaMask` lets through. False when there is none.
     bool samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const;
+    // The same within a box of `halfExtents` metres about `point` (x and z across, y up and
+    // down): for things that may stand well above or below the floor they belong on.
+    bool samplePosition(const Vec3& point, const Vec3& halfExtents, int areaMask, NavHit& hit) const;
 
     // The corners of the shortest path from `from` to `to` (each looked up on the mesh within
     // kPathEndSearch metres sideways and kPathEndSearchHeight up or down), starting at the
@@ -116,6 +119,7 @@ public:
 private:
     friend struct NavMeshAccess;
     struct Impl;
+    bool describeHit(unsigned polygon, const Vec3& point, const Vec3& position, NavHit& hit) const;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -144,6 +148,11 @@ public:
 
 class NavMeshAgent;
 
+// How carefully an agent steers round the others near it (Detour's velocity sampling).
+// None walks straight at its corridor and leans only on separation; each step up samples
+// more velocities, at a cost that grows with the number of neighbours.
+enum class NavAvoidance : std::uint8_t { None, Low, Medium, Good, High };
+
 // The engine's navigation: the mesh of the loaded scenes, the crowd that moves agents,
 // and the queries on that mesh. Baked when a scene loads (from its NavMeshGeometry);
 // bake again with bakeScene() or bake() after changing the level. A scene without
@@ -165,6 +174,9 @@ public:
 
     bool samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const {
         return mesh_.samplePosition(point, maxDistance, areaMask, hit);
+    }
+    bool samplePosition(const Vec3& point, const Vec3& halfExtents, int areaMask, NavHit& hit) const {
+        return mesh_.samplePosition(point, halfExtents, areaMask, hit);
     }
     bool calculatePath(const Vec3& from, const Vec3& to, int areaMask, std::vector<Vec3>& corners) const {
         return mesh_.calculatePath(from, to, areaMask, corners);
@@ -242,6 +254,10 @@ public:
     bool isStopped = false;          // halts along its path, which is kept
     bool updatePosition = true;      // the transform follows the agent's position
     bool updateRotation = true;      // the transform turns toward the agent's motion
+    NavAvoidance obstacleAvoidance = NavAvoidance::Medium;
+    // Other agents within this many metres are its neighbours (avoided and kept apart from);
+    // 0 takes 12 × radius.
+    float neighbourRange = 0;
 
     // The mesh point nearest `point` (within kDestinationSearch) becomes the destination.
     // False when the agent is off the mesh or no mesh is near the point. A destination
@@ -289,6 +305,17 @@ private:
     // The settings the crowd was last given: sent again only when a field changes.
     float givenRadius_ = -1, givenHeight_ = -1, givenSpeed_ = -1, givenAcceleration_ = -1;
     int givenFilterSlot_ = -1;
+    NavAvoidance givenAvoidance_ = NavAvoidance::Medium;
+    float givenNeighbourRange_ = -1;
+    void rememberGivenSettings() {
+        givenRadius_ = radius;
+        givenHeight_ = height;
+        givenSpeed_ = speed;
+        givenAcceleration_ = acceleration;
+        givenFilterSlot_ = filterSlot_;
+        givenAvoidance_ = obstacleAvoidance;
+        givenNeighbourRange_ = neighbourRange;
+    }
     // The length of the whole corridor, worked out at most once per crowd step.
     mutable float corridorLength_ = 0;
     mutable std::uint64_t corridorLengthStep_ = 0;

@@ -227,7 +227,8 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     if (!NavMeshAccess::nearestPolygon(mesh_, position, NavMeshAgent::kSnapDistance, agent.areaMask, onMesh)) {
         return false;
     }
-    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                 agent.obstacleAvoidance, agent.neighbourRange);
     params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
     int index = crowd_->crowd->addAgent(&onMesh.x, &params);
     if (index < 0) {
@@ -243,11 +244,7 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     }
     agent.crowdIndex_ = index;
     agent.moveRequested_ = false;
-    agent.givenRadius_ = agent.radius;
-    agent.givenHeight_ = agent.height;
-    agent.givenSpeed_ = agent.speed;
-    agent.givenAcceleration_ = agent.acceleration;
-    agent.givenFilterSlot_ = agent.filterSlot_;
+    agent.rememberGivenSettings();
     agent.corridorLengthStep_ = 0;
     if (agent.hasDestination_ && !agent.arrived_) agent.replan_ = true;
     if (agent.updatePosition) agent.transform().setPosition(onMesh);
@@ -312,15 +309,13 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
     }
     dtCrowd& crowd = *crowd_->crowd;
     if (agent.radius != agent.givenRadius_ || agent.height != agent.givenHeight_ || agent.speed != agent.givenSpeed_ ||
-        agent.acceleration != agent.givenAcceleration_ || agent.filterSlot_ != agent.givenFilterSlot_) {
-        dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+        agent.acceleration != agent.givenAcceleration_ || agent.filterSlot_ != agent.givenFilterSlot_ ||
+        agent.obstacleAvoidance != agent.givenAvoidance_ || agent.neighbourRange != agent.givenNeighbourRange_) {
+        dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                     agent.obstacleAvoidance, agent.neighbourRange);
         params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
         crowd.updateAgentParameters(agent.crowdIndex_, &params);
-        agent.givenRadius_ = agent.radius;
-        agent.givenHeight_ = agent.height;
-        agent.givenSpeed_ = agent.speed;
-        agent.givenAcceleration_ = agent.acceleration;
-        agent.givenFilterSlot_ = agent.filterSlot_;
+        agent.rememberGivenSettings();
     }
 
     bool wantsToMove = agent.hasDestination_ && !agent.arrived_ && !agent.isStopped;
@@ -457,7 +452,9 @@ void NavMeshAgent::reflect(Reflection<NavMeshAgent>& r) {
         .field("areaMask", &NavMeshAgent::areaMask)
         .field("isStopped", &NavMeshAgent::isStopped)
         .field("updatePosition", &NavMeshAgent::updatePosition)
-        .field("updateRotation", &NavMeshAgent::updateRotation);
+        .field("updateRotation", &NavMeshAgent::updateRotation)
+        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance)
+        .field("neighbourRange", &NavMeshAgent::neighbourRange);
 }
 
 void NavMeshAgent::onEnable() {
