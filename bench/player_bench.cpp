@@ -7,9 +7,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
@@ -40,7 +40,8 @@ public:
         Log::setStandardErrorEnabled(false);
         std::filesystem::remove_all(folder_);
         services_ = std::make_unique<Services>(folder_);
-        engine_ = std::make_unique<Engine>(EngineSettings{.framesPerSecond = 60, .contentFolder = SHOOTER_SOURCE_DIR "/content"});
+        engine_ = std::make_unique<Engine>(
+            EngineSettings{.framesPerSecond = 60, .contentFolder = SHOOTER_SOURCE_DIR "/content"});
         input_ = std::make_unique<InputSystem>(*engine_, source_);
         content_ = installJsonSceneSource(*engine_);
         addBoxCollider(SceneObject::create("Floor"), {.size = {60, 1, 60}, .center = {0, -0.5f, 0}});
@@ -86,8 +87,8 @@ public:
                                  Input::getAxis("Mouse X") + Input::getAxis("Mouse Y"));
         capsule.move(player->transform().forward() * (4.5f / 60) + Vec3{0, -2.0f / 60, 0});
         RaycastHit hit;
-        benchmark::DoNotOptimize(Physics::raycast(eye.position(), eye.forward(), hit, 500, kDefaultRaycastLayers,
-                                                  QueryTriggers::Ignore));
+        benchmark::DoNotOptimize(Physics::raycast(eye.position(), eye.forward(), hit, 500,
+                                                  kDefaultRaycastLayers, QueryTriggers::Ignore));
         angle_ += 0.6f;
         look->transform().setRotation(math::angleAxis(angle_, math::kUp));
         player->transform().setRotation(math::angleAxis(angle_, math::kUp));
@@ -104,8 +105,8 @@ public:
     void crosshairRayOnly() {
         const Transform& eye = *player->cameraTransform;
         RaycastHit hit;
-        benchmark::DoNotOptimize(Physics::raycast(eye.position(), eye.forward(), hit, 500, kDefaultRaycastLayers,
-                                                  QueryTriggers::Ignore));
+        benchmark::DoNotOptimize(Physics::raycast(eye.position(), eye.forward(), hit, 500,
+                                                  kDefaultRaycastLayers, QueryTriggers::Ignore));
     }
 
     game::FirstPersonPlayer* player = nullptr;

@@ -19,10 +19,6 @@
 namespace app {
 namespace {
 
-std::string inQuotes(const std::string& text) {
-    return eng::Json(text).dump();
-}
-
 bool parseOnOff(const Token& token, std::string_view usage) {
     if (!token.quoted && token.text == "on") return true;
     if (!token.quoted && token.text == "off") return false;
@@ -231,12 +227,32 @@ const ConditionRegistrar kEventCount(
     [](const Args& args, const ParseContext&) -> Condition {
         args.expectCount(3, "event-count \"NAME\" OP N");
         std::string name = args.text(0);
-        CompareOp op = parseCompareOp(args[1]);
-        double expected = parseNumber(args[2], "N");
-        if (expected != std::floor(expected)) throw ScriptError("N must be an integer, not " + args.text(2));
-        return [name, op, expected](Session& s) {
+        CountTest test = parseCountTest(args[1], args[2]);
+        return [name, test](Session& s) {
             int count = s.game().analyticsSdk().count(name);
-            return Check{compare(count, op, expected), countText(count, name)};
+            return Check{test.holds(count), countText(count, name)};
+        };
+    });
+
+// Each name's event comes after the one named before it (other events may come between).
+const ConditionRegistrar kEventOrder(
+    "event-order", "event-order \"NAME\" \"NAME\"...", "the analytics SDK sent these events in this order",
+    [](const Args& args, const ParseContext&) -> Condition {
+        if (args.size() < 2) throw ScriptError("too few words; usage: event-order \"NAME\" \"NAME\"...");
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args.text(i).empty()) throw ScriptError("event-order needs non-empty names");
+            names.push_back(args.text(i));
+        }
+        return [names](Session& s) {
+            std::size_t matched = 0;
+            std::string found;
+            for (const analytics::Event& event : s.game().analyticsSdk().sent()) {
+                if (std::find(names.begin(), names.end(), event.name) == names.end()) continue;
+                found += (found.empty() ? "sent in this order: " : ", ") + inQuotes(event.name);
+                if (matched < names.size() && event.name == names[matched]) ++matched;
+            }
+            return Check{matched == names.size(), found.empty() ? "none of them sent" : found};
         };
     });
 

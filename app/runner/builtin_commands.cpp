@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/runner/object_selector.h"
+#include "app/runner/pref_setting.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
 #include "engine/content/json_scene_source.h"
@@ -292,12 +293,56 @@ const CommandRegistrar kDevice("device", "device FILE|PRESET",
                                    };
                                });
 
-const CommandRegistrar kRelaunch("relaunch", "relaunch",
-                                 "quit as on the player's exit and start again as a new process",
-                                 [](const Args& args, const ParseContext&) -> Step {
-                                     args.expectCount(0, "relaunch");
-                                     return [](Session&) { return StepResult::relaunch(); };
-                                 });
+// ---- Preferences --------------------------------------------------------------------------
+
+constexpr const char* kPrefUsage = "pref set int|float|string KEY VALUE, pref delete KEY";
+
+Step parsePrefSet(const Args& args) {
+    args.expectCount(3, "pref set int|float|string KEY VALUE");
+    std::string problem;
+    std::optional<PrefSetting> setting =
+        PrefSetting::typed(args.text(0), args.text(1), args.text(2), problem);
+    if (!setting) throw ScriptError("pref set: " + problem);
+    return [setting = *setting](Session& s) {
+        if (!setting.applyTo(s.game().preferences()))
+            return StepResult::failed("the store refused " + setting.key + " (the log says why)");
+        return StepResult::done();
+    };
+}
+
+// What the game reads of a key it reads again from then on (a profile is read at start-up:
+// set it before a `relaunch`, or with --pref).
+const CommandRegistrar kPref("pref", kPrefUsage, "store or delete a preference as the game would",
+                             [](const Args& args, const ParseContext&) -> Step {
+                                 if (args.empty())
+                                     throw ScriptError(std::string("too few words; usage: ") + kPrefUsage);
+                                 const std::string& what = args.text(0);
+                                 if (!args[0].quoted && what == "set") return parsePrefSet(args.slice(1));
+                                 if (args[0].quoted || what != "delete")
+                                     throw ScriptError("pref takes set or delete, not '" + what + "'");
+                                 args.expectCount(2, "pref delete KEY");
+                                 std::string key = args.text(1);
+                                 if (key.empty()) throw ScriptError("pref delete: the key must not be empty");
+                                 return [key](Session& s) {
+                                     if (!s.game().preferences().deleteKey(key))
+                                         return StepResult::failed("the store did not delete " + key);
+                                     return StepResult::done();
+                                 };
+                             });
+
+// ---- Launches -----------------------------------------------------------------------------
+
+const CommandRegistrar kRelaunch(
+    "relaunch", "relaunch [crashed]",
+    "quit as on the player's exit and start again as a new process; crashed: end as a killed process "
+    "(no quit handling, nothing flushed) and start again",
+    [](const Args& args, const ParseContext&) -> Step {
+        args.expectCount(0, 1, "relaunch [crashed]");
+        if (args.empty()) return [](Session&) { return StepResult::relaunch(); };
+        if (args[0].quoted || args.text(0) != "crashed")
+            throw ScriptError("relaunch takes nothing or crashed, not '" + args.text(0) + "'");
+        return [](Session&) { return StepResult::relaunchCrashed(); };
+    });
 
 const CommandRegistrar kDump("dump", "dump FILE",
                              "write the loaded scenes as JSON (FILE relative to the data folder)",

@@ -2,6 +2,9 @@
 // reflected fields, the time scale, the log. Subsystems add theirs in files of their own.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
@@ -10,16 +13,6 @@
 
 namespace app {
 namespace {
-
-std::string formatNumber(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    return buffer;
-}
-
-std::string inQuotes(const std::string& text) {
-    return eng::Json(text).dump();
-}
 
 Check held(bool holds, std::string found) {
     return {holds, std::move(found)};
@@ -182,6 +175,45 @@ const ConditionRegistrar kLog("log", "log \"SUBSTRING\"", "a line logged in this
                                                                : "no line with " + inQuotes(text));
                                   };
                               });
+
+const ConditionRegistrar kLogCount("log-count", "log-count \"SUBSTRING\" OP N",
+                                   "how many lines logged in this launch contain it",
+                                   [](const Args& args, const ParseContext&) -> Condition {
+                                       args.expectCount(3, "log-count \"SUBSTRING\" OP N");
+                                       std::string text = args.text(0);
+                                       if (text.empty())
+                                           throw ScriptError("log-count needs a non-empty text");
+                                       CountTest test = parseCountTest(args[1], args[2]);
+                                       return [text, test](Session& s) {
+                                           int count = s.log().count(text);
+                                           return held(test.holds(count),
+                                                       std::to_string(count) +
+                                                           (count == 1 ? " line" : " lines") + " with " +
+                                                           inQuotes(text));
+                                       };
+                                   });
+
+// Files the game writes in its data folder (the event log, the analytics stream, log.txt)
+// keep what earlier launches wrote: this is how a script sees past a relaunch.
+const ConditionRegistrar kFileLines(
+    "file-lines", "file-lines FILE \"SUBSTRING\" OP N",
+    "how many lines of FILE (relative to the data folder) contain it; a missing file has none",
+    [](const Args& args, const ParseContext&) -> Condition {
+        args.expectCount(4, "file-lines FILE \"SUBSTRING\" OP N");
+        std::string file = args.text(0);
+        std::string text = args.text(1);
+        if (file.empty() || text.empty()) throw ScriptError("file-lines needs a file and a non-empty text");
+        CountTest test = parseCountTest(args[2], args[3]);
+        return [file, text, test](Session& s) {
+            std::filesystem::path path = s.dataPath(file);
+            std::ifstream in(path, std::ios::binary);
+            int count = 0;
+            for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+            if (!in.is_open()) return held(test.holds(0), "no file " + path.string());
+            return held(test.holds(count), std::to_string(count) + (count == 1 ? " line" : " lines") + " of " +
+                                               file + " with " + inQuotes(text));
+        };
+    });
 
 const ConditionRegistrar kQuit("quit-requested", "quit-requested", "the game asked to quit",
                                [](const Args& args, const ParseContext&) -> Condition {

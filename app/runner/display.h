@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/runner/options.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/math.h"
 
 namespace app {
 
@@ -21,6 +24,12 @@ public:
     virtual bool closeRequested() const = 0;
     // Holds the interactive loop to the display's pace after a frame; scripted frames do not wait.
     virtual void waitForNextFrame() = 0;
+    // A click at `pixel` (from the window's top left), as the desktop delivers one: the press
+    // at the next input step, the release at the one after.
+    virtual void tap(eng::Vec2 pixel) = 0;
+    // The centre of where `object` was drawn in the last frame, in window pixels; nullopt
+    // when it was not drawn.
+    virtual std::optional<eng::Vec2> drawnCentre(const eng::SceneObject& object) const = 0;
 };
 
 struct DisplaySettings {

@@ -51,6 +51,13 @@ std::optional<StartFailure> Game::start() {
         eng::Log::setFileFolder({});
         return StartFailure{1, "cannot open the preferences in " + settings_.dataFolder.string()};
     }
+    for (const PrefSetting& setting : settings_.prefs) {
+        if (!setting.applyTo(services_->prefs())) {
+            services_.reset();
+            eng::Log::setFileFolder({});
+            return StartFailure{1, "cannot store the preference " + setting.key + " (the log says why)"};
+        }
+    }
 
     engine_ = std::make_unique<eng::Engine>(eng::EngineSettings{
         .framesPerSecond = settings_.framesPerSecond,
@@ -89,11 +96,13 @@ void Game::shutdown() {
     if (!engine_) return;
     display_.reset();
     engine_->sendApplicationQuit();
-    // Objects go while the preferences are still open: their onDestroy may save.
+    // The scenes go first, while the preferences and the SDKs are all still there: what
+    // their objects save or report as they go (a last save, a panel's close) arrives.
+    engine_->scenes().unloadAll();
     sceneSource_.reset();
     inputSystem_.reset();
-    // The SDKs' workers are part of the engine's frame, so they go before it. What the
-    // objects still alive call from here on finds no SDK and does nothing.
+    // Then the SDKs, which flush and close what they write; their workers are part of the
+    // engine's frame, so they go before it.
     adNetwork_.reset();
     analyticsSdk_.reset();
     engine_.reset();

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/runner/display.h"
+#include "app/runner/pref_setting.h"
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -29,6 +31,8 @@ struct GameSettings {
     analytics::DependencyStatus analyticsStatus = analytics::DependencyStatus::Available;
     std::uint64_t seed = 0;
     double framesPerSecond = 60;
+    // Stored before the start scene loads, in order: what the first frame's objects read.
+    std::vector<PrefSetting> prefs;
 };
 
 // Why a launch did not start, and the exit status it calls for: 2 when the settings name

@@ -37,11 +37,16 @@ GameSettings settingsFrom(const Options& options, const std::string& dataDir,
         .analyticsStatus = options.analyticsStatus,
         .seed = options.seed,
         .framesPerSecond = options.fps,
+        // A relaunch is the same player's next launch: it finds what the last one stored, not
+        // the values the first started from (which its script's #! lines give again).
+        .prefs = options.resumeAfterLine > 0 ? std::vector<PrefSetting>{} : options.prefs,
     };
 }
 
 // Replaces this process with a new launch of the same program that goes on after `line`.
-int relaunch(Options options, int line) {
+// After a crash only the runner's own output is flushed: what the game had not written
+// itself is lost, as when the system kills the process.
+int relaunch(Options options, int line, bool crashed = false) {
     options.resumeAfterLine = line;
     std::vector<std::string> args = formatOptions(options);
     std::vector<char*> argv;
@@ -51,7 +56,12 @@ int relaunch(Options options, int line) {
     argv.push_back(nullptr);
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    if (crashed) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    } else {
+        std::fflush(nullptr);
+    }
     execv("/proc/self/exe", argv.data());
     return fail(kExitExpectationFailed, std::string("relaunch failed: ") + std::strerror(errno));
 }
@@ -81,6 +91,12 @@ ScriptRun playScript(const Options& options, const Script& script, const std::st
     game.engine().frame();
     Session session(game, log);
     ScriptRun run = runScript(script, session, options.resumeAfterLine);
+    if (run.crashed) {
+        // The launch never ends: the new process replaces it with everything still running.
+        Options next = options;
+        next.dataDir = dataDir;
+        return {relaunch(next, run.relaunchAfterLine, true), 0};
+    }
     game.shutdown();
     return run;
 }
@@ -167,7 +183,7 @@ int runShooter(const std::vector<std::string>& args, const std::string& builtCon
             std::cerr.flush();
             return kExitMalformed;
         }
-        options = parseOptions(args, script->launchOptions, error);
+        options = parseOptions(args, script->launchOptions, script->file.parent_path(), error);
         if (!options) return fail(kExitMalformed, script->file.string() + ": " + error);
     }
     if (options->help) {

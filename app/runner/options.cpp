@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -20,13 +23,46 @@ constexpr int kMaxWindowSide = 16384;
 // Values are checked here so that every bad command line fails before anything starts.
 using ValueReader = std::function<bool(const std::string& value, Options& out, std::string& problem)>;
 
+// How a value names a file, so that a scenario's launch line can name one beside it.
+enum class FileValue {
+    None,
+    FileOrPreset,  // a preset's name, else a file
+    KeyAndFile,    // KEY=FILE
+};
+
 struct OptionInfo {
     const char* name;
     const char* valueName;  // null: a flag without value
     const char* help;
     ValueReader read;  // for flags, called with an empty value
     bool hidden = false;
+    bool repeatable = false;
+    FileValue file = FileValue::None;
+    bool (*isPreset)(const std::string& value) = nullptr;  // for FileOrPreset
 };
+
+bool isDevicePreset(const std::string& value) {
+    const std::vector<std::string>& presets = eng::deviceProfilePresetNames();
+    return std::find(presets.begin(), presets.end(), value) != presets.end();
+}
+
+bool isNetworkPreset(const std::string& value) {
+    const std::vector<std::string> presets = ads::networkPresetNames();
+    return std::find(presets.begin(), presets.end(), value) != presets.end();
+}
+
+// The whole of a small text file, for a stored value.
+bool readFile(const std::string& path, std::string& out, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
 
 bool readText(std::string Options::*member, const std::string& value, Options& out, std::string& problem) {
     if (value.empty()) {
@@ -79,14 +115,16 @@ const std::vector<OptionInfo>& optionTable() {
              if (!eng::loadDeviceProfile(v, probe, p)) return false;
              o.device = v;
              return true;
-         }},
+         },
+         false, false, FileValue::FileOrPreset, &isDevicePreset},
         {"--ads", "FILE|PRESET", "ad network simulation: a JSON file or a preset name",
          [](const std::string& v, Options& o, std::string& p) {
              ads::NetworkConfig probe;
              if (!ads::loadNetworkConfig(v, probe, p)) return false;
              o.ads = v;
              return true;
-         }},
+         },
+         false, false, FileValue::FileOrPreset, &isNetworkPreset},
         {"--analytics", "STATUS", "what the analytics SDK's dependency check finds (default Available)",
          [](const std::string& v, Options& o, std::string& p) {
              std::optional<analytics::DependencyStatus> status = analytics::parseDependencyStatus(v);
@@ -130,6 +168,26 @@ const std::vector<OptionInfo>& optionTable() {
          [](const std::string& v, Options& o, std::string& p) {
              return readText(&Options::script, v, o, p);
          }},
+        {"--pref", "KEY=VALUE", "store a preference before the first scene (repeatable; types below)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::optional<PrefSetting> setting = PrefSetting::parse(v, p);
+             if (setting) o.prefs.push_back(std::move(*setting));
+             return setting.has_value();
+         },
+         false, true},
+        {"--pref-file", "KEY=FILE", "store FILE's text as the string preference KEY, as --pref (repeatable)",
+         [](const std::string& v, Options& o, std::string& p) {
+             std::size_t equals = v.find('=');
+             if (equals == std::string::npos || equals == 0 || equals + 1 == v.size()) {
+                 p = "must be KEY=FILE";
+                 return false;
+             }
+             std::string text;
+             if (!readFile(v.substr(equals + 1), text, p)) return false;
+             o.prefs.push_back(PrefSetting{v.substr(0, equals), std::move(text)});
+             return true;
+         },
+         false, true, FileValue::KeyAndFile},
         {"--help", nullptr, "show this text",
          [](const std::string&, Options& o, std::string&) { return o.help = true; }},
         {kResumeOption, "LINE", "",
@@ -171,7 +229,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                                          : "unexpected argument '" + arg + "' (see --help)";
             return std::nullopt;
         }
-        if (!seen.insert(name).second) {
+        if (!seen.insert(name).second && !info->repeatable) {
             error = "option " + name + " given twice";
             return std::nullopt;
         }
@@ -205,8 +263,33 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
+namespace {
+
+// A file a launch line names sits beside its script: relative to the script's folder.
+std::string besideScript(const OptionInfo& info, const std::string& value, const std::filesystem::path& folder) {
+    auto resolve = [&](const std::string& file) {
+        std::filesystem::path path(file);
+        return path.is_absolute() || folder.empty() ? file : (folder / path).string();
+    };
+    switch (info.file) {
+        case FileValue::None:
+            return value;
+        case FileValue::FileOrPreset:
+            return info.isPreset(value) ? value : resolve(value);
+        case FileValue::KeyAndFile: {
+            std::size_t equals = value.find('=');
+            if (equals == std::string::npos) return value;  // refused when read, as on the command line
+            return value.substr(0, equals + 1) + resolve(value.substr(equals + 1));
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error) {
+                                    const std::vector<std::string>& scriptLaunchOptions,
+                                    const std::filesystem::path& scriptFolder, std::string& error) {
     auto nameOf = [](const std::string& arg) { return arg.substr(0, arg.find('=')); };
     std::set<std::string> given;
     for (const std::string& arg : args)
@@ -227,12 +310,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
             error = "option " + name + " needs a value " + info->valueName;
             return std::nullopt;
         }
-        const bool overridden = given.count(name) != 0;
-        if (!overridden) merged.push_back(arg);
-        if (separateValue) {
-            ++i;
-            if (!overridden) merged.push_back(scriptLaunchOptions[i]);
-        }
+        // The command line's own option wins, but both the script's and its own repeats count.
+        const bool overridden = given.count(name) != 0 && !info->repeatable;
+        std::optional<std::string> value;
+        if (separateValue)
+            value = scriptLaunchOptions[++i];
+        else if (info->valueName)
+            value = arg.substr(name.size() + 1);
+        if (overridden) continue;
+        merged.push_back(name);
+        if (value) merged.push_back(besideScript(*info, *value, scriptFolder));
     }
     merged.insert(merged.end(), args.begin(), args.end());
     return parseOptions(merged, error);
@@ -263,6 +350,7 @@ std::vector<std::string> formatOptions(const Options& options) {
     add("--fps", fps.str());
     if (options.frames) add("--frames", std::to_string(*options.frames));
     add("--script", options.script);
+    for (const PrefSetting& setting : options.prefs) add("--pref", setting.format());
     if (options.help) out.push_back("--help");
     if (options.resumeAfterLine > 0) add(kResumeOption, std::to_string(options.resumeAfterLine));
     return out;
@@ -287,6 +375,9 @@ std::string helpText() {
         std::string left = std::string(info.name) + (info.valueName ? std::string(" ") + info.valueName : "");
         out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << info.help << "\n";
     }
+    out << "\nPreferences (--pref): 42 is stored as an int, 0.5 as a float, anything else as a string;\n"
+           "int:KEY=, float:KEY= or string:KEY= names the type. They are stored in the first launch only:\n"
+           "a script's relaunch finds what the last launch left.\n";
     out << "\nDevice presets:";
     for (const std::string& preset : eng::deviceProfilePresetNames()) out << " " << preset;
     out << "\nAd network presets:";

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/runner/pref_setting.h"
 #include "kits/analytics/analytics.h"
 
 namespace app {
@@ -33,6 +35,9 @@ struct Options {
     double fps = 60;            // headless frames per second of real time
     std::optional<int> frames;  // stop after this many frames (no script)
     std::string script;
+    // Stored before the first scene loads, in the order given (a later one of a key wins).
+    // The first launch's only: a `relaunch` finds what the last launch left.
+    std::vector<PrefSetting> prefs;
     bool help = false;
     // Hidden: set by `relaunch` so the new process goes on after that line of the script.
     int resumeAfterLine = 0;
@@ -46,10 +51,13 @@ inline constexpr const char* kResumeOption = "--resume-after-line";
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 // The same, with the options of a scenario's "#!" lines (Script::launchOptions) as if they
-// came first on the command line; an option the command line gives itself wins. A script
-// sets up its launch only: it may not name a script, a data folder, a frame count or help.
+// came first on the command line; an option the command line gives itself wins, except the
+// repeatable ones, which add up. A script sets up its launch only: it may not name a script,
+// a data folder, a frame count or help. A file its lines name (--device, --ads, --pref-file)
+// is relative to `scriptFolder`, so a scenario can keep its own beside it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& scriptLaunchOptions, std::string& error);
+                                    const std::vector<std::string>& scriptLaunchOptions,
+                                    const std::filesystem::path& scriptFolder, std::string& error);
 
 // The arguments that give `options` back through parseOptions: for relaunching.
 std::vector<std::string> formatOptions(const Options& options);

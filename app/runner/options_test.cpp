@@ -1,8 +1,12 @@
 #include "app/runner/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <variant>
 
 namespace app {
 namespace {
@@ -47,7 +51,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--window", "1280"}, "--window '1280': must be WIDTHxHEIGHT"},
         BadLine{{"--window", "10x10"}, "--window '10x10'"}, BadLine{{"--window", "640x-360"}, "--window '640x-360'"},
         BadLine{{"--headless", "--fullscreen"}, "--headless runs without a window"},
-        BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"}));
+        BadLine{{"--script", "a.scn", "--resume-after-line", "zero"}, "--resume-after-line 'zero'"},
+        BadLine{{"--pref", "Gold"}, "--pref 'Gold': must be KEY=VALUE"},
+        BadLine{{"--pref", "=5"}, "the key must not be empty"},
+        BadLine{{"--pref", "int:Gold=lots"}, "an int preference takes a whole number"},
+        BadLine{{"--pref", "int:Gold=3000000000"}, "an int preference takes a whole number"},
+        BadLine{{"--pref-file", "save"}, "--pref-file 'save': must be KEY=FILE"},
+        BadLine{{"--pref-file", "save=/no/such/profile.xml"}, "cannot read /no/such/profile.xml"}));
+
+TEST(Options, PrefsRepeatAndKeepTheirTypeThroughARoundTrip) {
+    std::string error;
+    auto options = parseOptions({"--pref", "Gold=500", "--pref=Volume=0.25", "--pref", "Name=Ada Lovelace",
+                                 "--pref", "string:Code=007", "--pref", "float:Whole=3", "--pref", "Empty="},
+                                error);
+    ASSERT_TRUE(options) << error;
+    std::vector<PrefSetting> expected{{"Gold", 500},
+                                      {"Volume", 0.25f},
+                                      {"Name", std::string("Ada Lovelace")},
+                                      {"Code", std::string("007")},
+                                      {"Whole", 3.0f},
+                                      {"Empty", std::string()}};
+    auto same = [](const std::vector<PrefSetting>& a, const std::vector<PrefSetting>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].key != b[i].key || a[i].value != b[i].value) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(same(options->prefs, expected));
+    auto again = parseOptions(formatOptions(*options), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(same(again->prefs, expected));
+}
 
 TEST(Options, ReadEveryOptionInBothSpellings) {
     std::string error;
@@ -73,7 +108,7 @@ TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
     std::string error;
     auto options =
         parseOptions({"--script", "s.scn", "--seed", "7"},
-                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, error);
+                     {"--ads", "consent-required", "--seed=3", "--analytics", "UnavailableOther"}, "", error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->ads, "consent-required");
     EXPECT_EQ(options->analyticsStatus, analytics::DependencyStatus::UnavailableOther);
@@ -89,9 +124,40 @@ TEST(Options, AScriptsLaunchOptionsApplyUnlessTheCommandLineGivesTheirOwn) {
           Refused{{"--script=other.scn"}, "may not give '--script=other.scn'"},
           Refused{{"--frobnicate"}, "may not give '--frobnicate'"}, Refused{{"--ads"}, "--ads needs a value"},
           Refused{{"--ads", "no-such-network"}, "no-such-network"}}) {
-        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, error)) << c.message;
+        EXPECT_FALSE(parseOptions({"--script", "s.scn"}, c.launch, "", error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A scenario keeps its own device, network and profile files beside it.
+TEST(Options, FilesALaunchLineNamesAreTheScriptsAndPrefsAddUp) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("launch-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "phone.json") << R"({"screenWidth": 2560, "screenHeight": 1440})";
+    std::ofstream(folder / "network.json") << R"({"loadSeconds": 2})";
+    std::ofstream(folder / "profile.xml") << "<SaveState/>";
+    std::string error;
+    auto options = parseOptions({"--script", "s.scn", "--pref", "Gold=7"},
+                                {"--device", "phone.json", "--ads=network.json", "--pref-file", "save=profile.xml",
+                                 "--pref", "Gold=5"},
+                                folder, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->device, (folder / "phone.json").string());
+    EXPECT_EQ(options->ads, (folder / "network.json").string());
+    ASSERT_EQ(options->prefs.size(), 3u);
+    EXPECT_EQ(options->prefs[0].value, (std::variant<int, float, std::string>{std::string("<SaveState/>")}));
+    EXPECT_EQ(options->prefs[1].value, (std::variant<int, float, std::string>{5}));
+    EXPECT_EQ(options->prefs[2].value, (std::variant<int, float, std::string>{7}));  // the command line's last
+
+    // Presets are names, not files; a missing file is named where it was looked for.
+    options = parseOptions({"--script", "s.scn"}, {"--device", "redmi", "--ads", "slow"}, folder, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->device, "redmi");
+    EXPECT_EQ(options->ads, "slow");
+    EXPECT_FALSE(parseOptions({"--script", "s.scn"}, {"--device", "tablet.json"}, folder, error));
+    EXPECT_NE(error.find((folder / "tablet.json").string()), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Options, DefaultsWhenNoneAreGiven) {

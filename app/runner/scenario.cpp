@@ -22,6 +22,8 @@ ScriptRun runScript(const Script& script, Session& session, int resumeAfterLine)
                 return {kExitExpectationFailed, 0};
             case StepResult::Kind::Relaunch:
                 return {kExitOk, step.line};
+            case StepResult::Kind::RelaunchCrashed:
+                return {kExitOk, step.line, true};
         }
     }
     return {kExitOk, 0};

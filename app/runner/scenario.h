@@ -36,6 +36,8 @@ struct ScriptRun {
     int exitStatus = kExitOk;
     // Set when a `relaunch` stopped the run: the new launch goes on after this line.
     int relaunchAfterLine = 0;
+    // The relaunch is a crash's: this launch must end without quitting as the player would.
+    bool crashed = false;
 };
 
 // Runs the steps after line `resumeAfterLine` (0: from the start). A failed step prints

@@ -11,18 +11,29 @@
 namespace app {
 namespace {
 
-// A content folder with one small scene and a data folder, both fresh for each test.
+// A content folder with one small scene and a data folder, both fresh for each test. On the
+// canvas, Go and Hold are squares of 100 units at the bottom left, side by side 100 apart;
+// the panel, shown 2 s after the start, covers the whole canvas.
 constexpr const char* kTinyScene = R"({"objects": [
   {"name": "Demo", "components": [{"type": "RunnerDemo", "fields": {
      "greeting": "/Canvas/Greeting", "revealPanel": "/Canvas/Panel", "greetButton": "/Canvas/Go"}}]},
-  {"name": "Canvas", "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Greeting", "components": [{"type": "Text", "fields": {"text": "Hi"}}]},
-     {"name": "Go", "components": [{"type": "Button", "fields": {
-        "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
-     {"name": "Hold", "components": [{"type": "PointerEvents", "fields": {
-        "onPointerDown": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}],
-        "onPointerClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
-     {"name": "Panel", "active": false}]}]})";
+     {"name": "Go", "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0]}},
+        {"type": "Image"},
+        {"type": "Button", "fields": {
+           "onClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Hold", "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                          "anchoredPosition": [200, 0]}},
+        {"type": "Image"},
+        {"type": "PointerEvents", "fields": {
+           "onPointerDown": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}],
+           "onPointerClick": [{"target": "/Demo", "component": "RunnerDemo", "method": "OnGreet"}]}}]},
+     {"name": "Panel", "active": false, "components": [
+        {"type": "RectLayout", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Image"}]}]}]})";
 
 class ScenarioTest : public testing::Test {
 protected:
@@ -41,7 +52,14 @@ protected:
         s.dataFolder = root_ / "data";
         s.contentFolder = root_ / "content";
         s.startScene = "Tiny";
+        s.device = device_;
         return s;
+    }
+
+    // A phone on its side whose screen is twice the canvas: canvas units are pixels halved.
+    void useLandscapePhone() {
+        device_ = (root_ / "landscape.json").string();
+        std::ofstream(device_) << R"({"screenWidth": 2560, "screenHeight": 1440})";
     }
 
     // Plays `text` in a launch of its own as the runner does; stderr lands in `errors`.
@@ -66,6 +84,7 @@ protected:
     }
 
     std::filesystem::path root_;
+    std::string device_;
     std::string errors;
 };
 
@@ -143,10 +162,10 @@ TEST_F(ScenarioTest, DumpWritesTheLoadedScenesIntoTheDataFolder) {
     EXPECT_EQ(demo["components"][0]["fields"]["clicks"], 1);
 }
 
-TEST_F(ScenarioTest, ReleaseReachesThePressedObjectAndIsAClickOnlyOverIt) {
+TEST_F(ScenarioTest, TheFingerReachesWhatIsOnTopAndAReleaseThePressedObject) {
     struct Case {
         const char* script;
-        int clicks;           // OnGreet calls: one for the press, one for a click
+        int clicks;           // OnGreet calls: one for a button's click, a press and a click on Hold
         const char* failure;  // empty when the script passes
     } cases[] = {
         {"press /Canvas/Hold\nrelease /Canvas/Hold\n", 2, ""},
@@ -154,7 +173,20 @@ TEST_F(ScenarioTest, ReleaseReachesThePressedObjectAndIsAClickOnlyOverIt) {
         {"press /Canvas/Go\n", 0, "'Canvas/Go' has no PointerEvents"},
         {"press /Canvas/Hold\npress /Canvas/Hold\n", 1, "the pointer is still down on 'Canvas/Hold'"},
         {"release /Canvas/Hold\n", 0, "the pointer is not down on anything"},
+        // Pixels from the screen's top left: Go is at 0 to 200 across and 1240 to 1440 down.
+        {"tap 100 1340\n", 1, ""},
+        {"tap 500 1439\n", 2, ""},
+        {"tap /Canvas/Hold\n", 2, ""},
+        {"tap 300 1340\ntap 1200 600\n", 0, ""},
+        {"tap 2560 50\n", 0, "(2560, 50) is off the screen, which is 2560 by 1440 pixels"},
+        {"tap /Canvas/Greeting\n", 0, "'Canvas/Greeting' is not placed on the screen"},
+        {"press /Canvas/Hold\ntap 100 1340\n", 1, "the pointer is still down on 'Canvas/Hold'"},
+        // Under the panel, the finger lands on the panel, and the runner will not reach past it.
+        {"run 2.1\ntap 100 1340\ntap /Canvas/Hold\n", 0, ""},
+        {"run 2.1\nclick /Canvas/Go\n", 0, "'Canvas/Go' is covered by 'Canvas/Panel' at canvas (50, 670)"},
+        {"run 2.1\npress /Canvas/Hold\n", 0, "'Canvas/Hold' is covered by 'Canvas/Panel' at canvas (250, 670)"},
     };
+    useLandscapePhone();
     for (const Case& c : cases) {
         std::filesystem::remove_all(root_ / "data");  // the demo saves its clicks
         int clicks = -1;

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -33,8 +34,10 @@ std::vector<Token> tokenize(std::string_view line) {
                     break;
                 }
                 // \" \\ and \n: texts that hold quotes or several lines (a stored document).
-                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
-                else if (c == '\\' && i < line.size() && line[i] == 'n') c = '\n', ++i;
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
+                    c = line[i++];
+                else if (c == '\\' && i < line.size() && line[i] == 'n')
+                    c = '\n', ++i;
                 token.text += c;
             }
             if (!closed) throw ScriptError("unclosed quote");
@@ -136,6 +139,22 @@ bool compare(double left, CompareOp op, double right) {
             return left >= right;
     }
     return false;
+}
+
+CountTest parseCountTest(const Token& op, const Token& n) {
+    CountTest test{parseCompareOp(op), parseNumber(n, "N")};
+    if (test.expected != std::floor(test.expected)) throw ScriptError("N must be an integer, not " + n.text);
+    return test;
+}
+
+std::string inQuotes(const std::string& text) {
+    return nlohmann::json(text).dump();
+}
+
+std::string formatNumber(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
 }
 
 std::filesystem::path ParseContext::resolve(const std::string& file) const {

@@ -72,17 +72,32 @@ enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual }
 CompareOp parseCompareOp(const Token& token);
 bool compare(double left, CompareOp op, double right);
 
+// "OP N" of a condition that counts (events, sounds, log lines): N an integer.
+struct CountTest {
+    CompareOp op = CompareOp::Equal;
+    double expected = 0;
+    bool holds(int count) const { return compare(count, op, expected); }
+};
+CountTest parseCountTest(const Token& op, const Token& n);
+
+// For messages: a text in JSON quotes, a number in its shortest exact form.
+std::string inQuotes(const std::string& text);
+std::string formatNumber(double value);
+
 // ---- Steps and conditions ---------------------------------------------------------------
 
 // What one script line did when it ran.
 struct StepResult {
-    enum class Kind { Done, Failed, Relaunch };
+    // Relaunch quits as on the player's exit first; RelaunchCrashed leaves as a killed
+    // process does, without quit handling or flushing.
+    enum class Kind { Done, Failed, Relaunch, RelaunchCrashed };
     Kind kind = Kind::Done;
     std::string message;  // for Failed: what was expected and what was found
 
     static StepResult done() { return {}; }
     static StepResult failed(std::string message) { return {Kind::Failed, std::move(message)}; }
     static StepResult relaunch() { return {Kind::Relaunch, {}}; }
+    static StepResult relaunchCrashed() { return {Kind::RelaunchCrashed, {}}; }
 };
 
 using Step = std::function<StepResult(Session&)>;

@@ -87,8 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"focus away\n", 1, "focus takes gained or lost"},
         BadScript{"toggle /Canvas/Sound sideways\n", 1, "toggle takes on or off"},
         BadScript{"device no-such-profile.json\n", 1, "no-such-profile.json"},
-        BadScript{"relaunch now\n", 1, "too many words"},
-        BadScript{"log \"unclosed\n", 1, "unclosed quote"}));
+        BadScript{"relaunch now\n", 1, "relaunch takes nothing or crashed, not 'now'"},
+        BadScript{"relaunch crashed now\n", 1, "too many words"},
+        BadScript{"log \"unclosed\n", 1, "unclosed quote"},
+        BadScript{"expect log-count \"x\" ~ 1\n", 1, "'~' is not a comparison"},
+        BadScript{"expect sound heard \"button_click\"\n", 1, "sound takes played or playing"},
+        BadScript{"expect sound played \"\"\n", 1, "a clip name must not be empty"},
+        BadScript{"expect sound-count \"button_click\" == 1.5\n", 1, "N must be an integer"},
+        BadScript{"expect music loud\n", 1, "music takes playing"},
+        BadScript{"expect quality >= high\n", 1, "N must be a number"},
+        BadScript{"expect cursor sideways\n", 1, "cursor takes locked, confined, free"},
+        BadScript{"expect screen-sleep 0\n", 1, "screen-sleep takes never, system or a whole number"},
+        BadScript{"expect listener deaf\n", 1, "listener takes paused or unpaused"},
+        BadScript{"pref forget Gold\n", 1, "pref takes set or delete"},
+        BadScript{"pref set bool Gold 1\n", 1, "a preference is an int, a float or a string"},
+        BadScript{"pref set int Gold 1.5\n", 1, "an int preference takes a whole number"},
+        BadScript{"pref set float Gold\n", 1, "too few words; usage: pref set"},
+        BadScript{"tap 10 20 30\n", 1, "too many words; usage: tap X Y | tap OBJECT"},
+        BadScript{"tap left 10\n", 1, "X must be a number, not 'left'"},
+        BadScript{"tap Canvas/Go\n", 1, "OBJECT must be a path from the root"}));
 
 TEST(ParseScript, ReportsEveryMalformedLineBeforeAnythingRuns) {
     std::vector<std::string> errors;

@@ -1,7 +1,9 @@
 // Commands that act as the player on UI widgets (click, click-label, slider, toggle) and
-// the `text` condition. A widget that would refuse the player's input fails the line.
+// the `text` condition. A widget that would refuse the player's input, or that something
+// else is drawn over where it is placed, fails the line.
 #include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
+#include "app/runner/screen_reach.h"
 #include "app/runner/script.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
@@ -28,8 +30,8 @@ W* usableWidget(const ObjectSelector& selector, const char* kind, std::string& e
     else if (!widget->isInteractable())
         error = path + " is locked by a CanvasGroup above it";
     else
-        return widget;
-    return nullptr;
+        error = whyCovered(*object);
+    return error.empty() ? widget : nullptr;
 }
 
 std::string labelText(const eng::Component& widget) {
@@ -37,7 +39,8 @@ std::string labelText(const eng::Component& widget) {
     return label ? label->text : std::string();
 }
 
-const CommandRegistrar kClick("click", "click OBJECT", "click the object's Button as the player",
+const CommandRegistrar kClick("click", "click OBJECT",
+                              "click the object's Button as the player (refused when something is drawn over it)",
                               [](const Args& args, const ParseContext&) -> Step {
                                   args.expectCount(1, "click OBJECT");
                                   ObjectSelector selector = ObjectSelector::parse(args[0]);
@@ -81,6 +84,8 @@ const CommandRegistrar kClickLabel(
                 return StepResult::failed(std::to_string(buttons.size()) + " buttons are labelled " +
                                           eng::Json(label).dump() + ":" + paths);
             }
+            if (std::string covered = whyCovered(buttons.front()->gameObject()); !covered.empty())
+                return StepResult::failed(covered);
             if (!buttons.front()->click()) return StepResult::failed("the click was refused");
             return StepResult::done();
         };

@@ -61,13 +61,8 @@ const eng::Text* labelOfObject(const SceneObject& object) {
 }
 
 Rect anchored(const eng::RectLayout& r, const Rect& parent) {
-    const Vec2 p = parent.size;
-    Vec2 box0 = r.anchorMin * p, box1 = r.anchorMax * p;  // y up from the parent's bottom
-    Vec2 size = (box1 - box0) + r.sizeDelta;
-    Vec2 pivotPoint = box0 + (box1 - box0) * r.pivot + r.anchoredPosition;
-    Vec2 lowerLeft = pivotPoint - size * r.pivot;
-    float top = lowerLeft.y + size.y;
-    return {{parent.min.x + lowerLeft.x, parent.min.y + p.y - top}, glm::max(size, Vec2(0))};
+    eng::CanvasRect placed = eng::placeIn(r, {parent.min, parent.max()});
+    return {placed.min, glm::max(placed.size(), Vec2(0))};
 }
 
 // A panel directly under a canvas fills it.
@@ -83,10 +78,8 @@ struct Row {
 }  // namespace
 
 CanvasFit CanvasFit::into(Vec2 windowPixels) {
-    CanvasFit fit;
-    fit.scale = std::min(windowPixels.x / kCanvasSize.x, windowPixels.y / kCanvasSize.y);
-    fit.offset = (windowPixels - kCanvasSize * fit.scale) * 0.5f;
-    return fit;
+    eng::CanvasFit fit = eng::CanvasFit::into(windowPixels);
+    return {fit.scale, fit.offset};
 }
 
 // The rows a set of flowing children makes within `maxWidth`.

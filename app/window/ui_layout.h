@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/ui/raycast.h"
 
 namespace eng {
 class Canvas;
@@ -28,7 +29,9 @@ class PointerEvents;
 
 namespace window {
 
-inline constexpr eng::Vec2 kCanvasSize{1280, 720};
+// The canvas the engine places widgets on (engine/ui/raycast.h), so what is drawn is where a
+// headless script's finger finds it.
+inline constexpr eng::Vec2 kCanvasSize = eng::kCanvasSize;
 
 // Top-left origin, y down.
 struct Rect {

@@ -197,6 +197,12 @@ std::optional<Rect> Window::drawnRect(const eng::SceneObject& object) const {
     return node->rect;
 }
 
+std::optional<eng::Vec2> Window::drawnCentre(const eng::SceneObject& object) const {
+    std::optional<Rect> rect = drawnRect(object);
+    if (!rect) return std::nullopt;
+    return rect->centre();
+}
+
 std::optional<eng::Color> Window::drawnColour(const eng::SceneObject& object) const {
     const UiNode* node = painter_->layout().find(object);
     if (!node || (!node->image && !node->widget)) return std::nullopt;

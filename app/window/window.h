@@ -63,9 +63,8 @@ public:
     std::optional<Rect> drawnRect(const eng::SceneObject& object) const;
     // The colour a widget or image was drawn in, unshaded.
     std::optional<eng::Color> drawnColour(const eng::SceneObject& object) const;
-    // A left click at `pixel` (from the top left), as the desktop delivers one: the press
-    // at the next input step, the release at the one after.
-    void tap(eng::Vec2 pixel);
+    void tap(eng::Vec2 pixel) override;
+    std::optional<eng::Vec2> drawnCentre(const eng::SceneObject& object) const override;
     const DrawStats& lastDrawStats() const { return stats_; }
     // Seconds the last presentation took on this thread (drawing and showing).
     double lastPresentSeconds() const { return presentSeconds_; }

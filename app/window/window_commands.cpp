@@ -1,7 +1,8 @@
-// Scenario words for a game shown in a window: `screenshot`, `tap`, and the conditions that
-// check what a person sees in the last frame (`drawn`, `pixel`, `seen`, `picture`). Headless
-// they fail the line: there is no picture to look at. Colours are compared per channel
-// within a tolerance (default 0.1), so software renderers that round differently agree.
+// Scenario words for a game shown in a window: `screenshot`, and the conditions that check
+// what a person sees in the last frame (`drawn`, `pixel`, `seen`, `picture`). Headless they
+// fail the line: there is no picture to look at. Colours are compared per channel within a
+// tolerance (default 0.1), so software renderers that round differently agree. (`tap` is the
+// runner's: in a window it clicks through app::Display.)
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -83,34 +84,6 @@ const CommandRegistrar kScreenshot("screenshot", "screenshot FILE",
                                            return StepResult::done();
                                        };
                                    });
-
-const CommandRegistrar kTap(
-    "tap", "tap OBJECT | tap X Y",
-    "click the window with the mouse at the centre of where OBJECT was drawn, or at window pixel X Y",
-    [](const Args& args, const ParseContext&) -> Step {
-        args.expectCount(1, 2, "tap OBJECT | tap X Y");
-        if (args.size() == 2) {
-            eng::Vec2 pixel{float(app::parseNumber(args[0], "x")), float(app::parseNumber(args[1], "y"))};
-            return [pixel](Session&) {
-                Window* window = Window::current();
-                if (!window) return StepResult::failed(kNoWindow);
-                window->tap(pixel);
-                return StepResult::done();
-            };
-        }
-        ObjectSelector selector = ObjectSelector::parse(args[0]);
-        return [selector](Session&) {
-            Window* window = Window::current();
-            if (!window) return StepResult::failed(kNoWindow);
-            std::string error;
-            eng::SceneObject* object = selector.resolve(error);
-            if (!object) return StepResult::failed(error);
-            std::optional<Rect> rect = window->drawnRect(*object);
-            if (!rect) return StepResult::failed(about(*object, "is not on screen"));
-            window->tap(rect->centre());
-            return StepResult::done();
-        };
-    });
 
 const ConditionRegistrar kDrawn(
     "drawn", "drawn OBJECT",

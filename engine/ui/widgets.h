@@ -1,7 +1,8 @@
 // UI widget models: canvas, layout rectangle, text, image and the interactive widgets
 // (button, slider, toggle, scrollbar, scroll view, dropdown) with their event hooks.
 // Headless they are plain state that game code, the runner and tests read and drive;
-// a window build draws them. Nothing here lays out, hit-tests or renders.
+// a window build draws them. Nothing here lays out or renders; raycast.h says where placed
+// widgets are and what a press reaches.
 #pragma once
 
 #include <string>

@@ -43,6 +43,12 @@ void AnalyticsBootstrap::awake() {
         }));
 }
 
+void AnalyticsBootstrap::onDestroy() {
+    // A copy that left at creation never queued anything.
+    if (!analyticsInitialized) return;
+    while (!logEvents.empty()) sendFirstQueued();
+}
+
 void AnalyticsBootstrap::onDependenciesChecked(analytics::DependencyStatus status) {
     dependencyStatus = status;
     if (status == analytics::DependencyStatus::Available) {

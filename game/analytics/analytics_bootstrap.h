@@ -22,6 +22,8 @@ public:
     bool InitSuccessful = false;
 
     void awake() override;
+    // What is still queued goes out at once: there are no frames left to space it.
+    void onDestroy() override;
 
     void LogEvent(const std::string& info);
     // Straight to the SDK with one integer parameter: no queue, no readiness test.

@@ -73,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(Table, AnalyticsQueueDrain,
                          testing::Values(QueuedAtStartUp{1, {0.0}}, QueuedAtStartUp{2, {0.1, 0.2}},
                                          QueuedAtStartUp{3, {0.1, 0.2, 0.3}}));
 
+// The run ends mid-burst: what the drain had not sent yet goes out, in order, as it goes.
+TEST_F(AnalyticsBootstrapTest, ABurstStillQueuedWhenTheBootstrapGoesIsSentAtOnce) {
+    AnalyticsBootstrap& bootstrap = AnalyticsBootstrap::Instance();
+    for (const char* name : {"a", "b", "c"}) bootstrap.LogEvent(name);
+    ASSERT_TRUE(engine.runUntil([&] { return bootstrap.analyticsInitialized; }, 5));
+    EXPECT_EQ(sentNames(), (std::vector<std::string>{analytics::kEventLogin}));
+    eng::destroy(&bootstrap.gameObject());
+    engine.frame();
+    EXPECT_EQ(sentNames(), (std::vector<std::string>{analytics::kEventLogin, "a", "b", "c"}));
+}
+
 TEST_F(AnalyticsBootstrapTest, AFailedDependencyCheckLogsOneErrorAndSendsNothingForTheRun) {
     sdk.config().dependencyStatus = DependencyStatus::UnavailableMissingDependency;
     eng::LogCapture log;

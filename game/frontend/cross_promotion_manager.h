@@ -1,6 +1,8 @@
 // CrossPromotionManager: shows the menu's promotion banners for other games in turn, one
 // at a time for 3 seconds each. Only the first two banners ever take turns; a single banner
-// shows once, and no banner leaves the routine with nothing to do.
+// shows once, and no banner leaves the routine with nothing to do. The turns run on the
+// manager's own object, so the menu keeps it outside the panels it switches: the banners
+// keep turning, out of sight, while their panel is hidden.
 #pragma once
 
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/owned_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "game/ads/ads_calling_helper.h"
@@ -73,17 +72,25 @@ void Level_manager::refresh() {
 
 void Level_manager::OnUnlocLevelkWatchVideoButton(int levelIndex) {
     current_Level = levelIndex;
-    // The reward comes later, perhaps after the menu is gone: it must not reach a list
-    // that no longer exists.
-    Ads_Calling_Helper::ShowRewardedVideo(
-        eng::whileAlive(*this, [](Level_manager& list) { list.AssignLevelReward(); }));
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still opens the mission; only the refresh needs the list.
+    Ads_Calling_Helper::ShowRewardedVideo([list = eng::Ref<Level_manager>(this), levelIndex] {
+        if (list)
+            list->AssignLevelReward();
+        else
+            storeProgress(levelIndex);
+    });
 }
 
 void Level_manager::AssignLevelReward() {
     eng::Time::setTimeScale(1);
-    if (isSelected(GameMode::DeadZone)) Prefs::set(Prefs::currentlevel_DeadZone, current_Level);
-    if (isSelected(GameMode::CityOfDeath)) Prefs::set(Prefs::currentlevel_CityofDeath, current_Level);
+    storeProgress(current_Level);
     refresh();
+}
+
+void Level_manager::storeProgress(int mission) {
+    if (isSelected(GameMode::DeadZone)) Prefs::set(Prefs::currentlevel_DeadZone, mission);
+    if (isSelected(GameMode::CityOfDeath)) Prefs::set(Prefs::currentlevel_CityofDeath, mission);
 }
 
 void Level_manager::reflect(eng::Reflection<Level_manager>& r) {

@@ -46,6 +46,8 @@ protected:
 
 private:
     void refresh();
+    // `mission` as the progress of the profile's mode (story modes only).
+    static void storeProgress(int mission);
 };
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/core/owned_call.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "game/ads/ads_calling_helper.h"
@@ -43,6 +42,13 @@ void WeaponManager::onEnable() {
         store->BuyWeapon(0, weaponCost.empty() ? 0 : weaponCost.front());
     }
     OnWeaponSelect(store->state.currentWeapon);
+}
+
+void WeaponManager::onDisable() {
+    eng::setActive(DummyloadingPanel, false);
+    if (!messageShown_) return;
+    messageShown_ = false;
+    setText(statusText, {});
 }
 
 void WeaponManager::update() {
@@ -118,19 +124,29 @@ void WeaponManager::OnPurchaseButton() {
 }
 
 void WeaponManager::OnFreeGunsWatchVideoButton() {
-    // The reward comes later, perhaps after the menu is gone: it must not reach a shop that
-    // no longer exists.
-    Ads_Calling_Helper::ShowRewardedVideo(eng::whileAlive(*this, [](WeaponManager& shop) { shop.AssignGunReward(); }));
+    // The reward comes later, maybe once the menu has gone (a scene was loaded meanwhile):
+    // a watched video still gives the weapon; only the status and the message need the shop.
+    Ads_Calling_Helper::ShowRewardedVideo([shop = eng::Ref<WeaponManager>(this)] {
+        if (shop)
+            shop->AssignGunReward();
+        else
+            grantSelectedWeapon();
+    });
 }
 
 void WeaponManager::AssignGunReward() {
     eng::Time::setTimeScale(1);
-    SaveManager* store = SaveManager::Instance.get();
-    if (!store) return;
-    store->UnlockWeapon(store->state.currentWeapon);
-    store->Save();
+    if (!grantSelectedWeapon()) return;
     refreshStatus();
     showMessage(kVideoRewardMessage);
+}
+
+bool WeaponManager::grantSelectedWeapon() {
+    SaveManager* store = SaveManager::Instance.get();
+    if (!store) return false;
+    store->UnlockWeapon(store->state.currentWeapon);
+    store->Save();
+    return true;
 }
 
 void WeaponManager::showMessage(std::string message) {
@@ -142,8 +158,10 @@ void WeaponManager::showMessage(std::string message) {
 
 eng::Routine WeaponManager::messageRoutine(std::string message) {
     setText(statusText, std::move(message));
+    messageShown_ = true;
     co_await eng::seconds(kMessageSeconds);
     setText(statusText, {});
+    messageShown_ = false;
 }
 
 void WeaponManager::OnStartPlay() {

@@ -76,11 +76,17 @@ public:
 
 protected:
     void onEnable() override;
+    // Leaving the shop ends its routines: their message and loading cover go with it, or
+    // they would greet the player on every later visit (a start whose scene is refused
+    // leaves the shop with its cover up).
+    void onDisable() override;
     void update() override;
 
 private:
     // The price tag, buy, video, lock and start controls for the profile's currentWeapon.
     void refreshStatus();
+    // Makes the profile's currentWeapon owned and saves; false while no store is live.
+    static bool grantSelectedWeapon();
     // Stops every routine of this shop, so the last message wins, then shows `message`.
     void showMessage(std::string message);
     eng::Routine messageRoutine(std::string message);
@@ -88,6 +94,8 @@ private:
     int weaponCount() const { return static_cast<int>(Weapons.size()); }
 
     ShownNumber shownGold_;
+    // A status message is up and its routine has not cleared it yet.
+    bool messageShown_ = false;
 };
 
 }  // namespace game

@@ -263,6 +263,22 @@ TEST_F(WeaponManagerTest, TheLastMessageWinsAndStaysItsFullTime) {
     EXPECT_EQ(profile().gold, 500);
 }
 
+TEST_F(WeaponManagerTest, AMessageLeftBeforeItsTimeGoesWithTheShop) {
+    open();
+    shop->OnWeaponSelect(1);
+    shop->OnPurchaseButton();
+    engine.runFor(0.5);
+    shopPanel->setActive(false);
+    EXPECT_EQ(shop->statusText->text, "");
+    open();
+    EXPECT_EQ(shop->statusText->text, "");
+    // A later message still runs its full time.
+    shop->OnWeaponSelect(2);
+    shop->OnPurchaseButton();
+    engine.runFor(1.4);
+    EXPECT_EQ(shop->statusText->text, WeaponManager::kNotEnoughCashMessage);
+}
+
 TEST_F(WeaponManagerTest, TheVideoRewardGivesTheSelectedWeaponAndSavesIt) {
     open();
     shop->OnWeaponSelect(3);
@@ -294,7 +310,9 @@ TEST_P(WeaponManagerStart, StartingLoadsTheModesSceneAfterTheCover) {
     engine.runFor(0.2);
     EXPECT_EQ(engine.scenes().activeScene().name(), *c.scene ? std::string(c.scene) : menuScene);
     if (!*c.scene) {
+        // Nothing loads: the shop is gone, and its cover with it.
         EXPECT_FALSE(shopPanel->activeSelf());
+        EXPECT_FALSE(shop->DummyloadingPanel->activeSelf());
     }
 }
 

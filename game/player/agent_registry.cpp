@@ -14,7 +14,9 @@ eng::Vec3 RegisteredAgent::agentEyePoint() const {
     return transform().position() + eng::math::kUp * agentEyeHeight();
 }
 
-eng::Vec3 RegisteredAgent::agentAimPoint() const { return agentEyePoint() + transform().forward() * 10.0f; }
+eng::Vec3 RegisteredAgent::agentAimPoint() const {
+    return agentEyePoint() + transform().forward() * 10.0f;
+}
 
 void AgentRegistry::RegisterNPC(RegisteredAgent& agent) {
     if (std::find(Npcs.begin(), Npcs.end(), &agent) == Npcs.end()) Npcs.emplace_back(&agent);
@@ -26,20 +28,26 @@ void AgentRegistry::UnregisterNPC(RegisteredAgent& agent) {
 
 bool AgentRegistry::hostile(int a, int b) {
     switch (a) {
-        case 1: return b == 2 || b == 3;
-        case 2: return b == 1 || b == 3;
-        case 3: return b == 1 || b == 2;
-        default: return false;
+        case 1:
+            return b == 2 || b == 3;
+        case 2:
+            return b == 1 || b == 3;
+        case 3:
+            return b == 1 || b == 2;
+        default:
+            return false;
     }
 }
 
-ClosestTarget AgentRegistry::FindClosestTarget(const eng::SceneObject& callerObject, const RegisteredAgent& caller,
-                                               const eng::Vec3& position, float range, int faction) {
+ClosestTarget AgentRegistry::FindClosestTarget(const eng::SceneObject& callerObject,
+                                               const RegisteredAgent& caller, const eng::Vec3& position,
+                                               float range, int faction) {
     ClosestTarget out;
     RegisteredAgent* chosen = nullptr;
     for (const auto& entry : Npcs) {
         RegisteredAgent* agent = entry.get();
-        if (!agent || agent == &caller || &agent->gameObject() == &callerObject || !agent->agentAlive()) continue;
+        if (!agent || agent == &caller || &agent->gameObject() == &callerObject || !agent->agentAlive())
+            continue;
         if (!hostile(faction, agent->agentFaction())) continue;
         const float d = glm::length(agent->transform().position() - position);
         if (d < range && d < out.agentDistance) {
@@ -53,13 +61,16 @@ ClosestTarget AgentRegistry::FindClosestTarget(const eng::SceneObject& callerObj
         float detection = range;
         if (!caller.agentHeardPlayer()) {
             if (const PlayerWalker* walker = playerWalker()) {
-                if (walker->prone) detection *= caller.agentSneakRangeMod() * kProneSneakFactor;
-                else if (walker->crouched) detection *= caller.agentSneakRangeMod();
+                if (walker->prone)
+                    detection *= caller.agentSneakRangeMod() * kProneSneakFactor;
+                else if (walker->crouched)
+                    detection *= caller.agentSneakRangeMod();
             }
         }
         out.playerDistance = glm::length(playerObj->transform().position() - position);
         const bool nearerThanAgents = out.playerDistance < out.agentDistance || caller.agentLostAgentTarget();
-        if (caller.agentHuntsPlayer() || (faction != 1 && out.playerDistance < detection && nearerThanAgents)) {
+        if (caller.agentHuntsPlayer() ||
+            (faction != 1 && out.playerDistance < detection && nearerThanAgents)) {
             out.kind = ClosestTarget::Kind::Player;
             return out;
         }
@@ -78,11 +89,14 @@ const std::vector<eng::Ref<RegisteredAgent>>& AgentRegistry::liveNpcs() {
 
 AgentRegistry* AgentRegistry::find() {
     if (instance) return instance.get();
-    if (eng::SceneObject* manager = eng::SceneObject::find(kObjectName)) return manager->getComponent<AgentRegistry>();
+    if (eng::SceneObject* manager = eng::SceneObject::find(kObjectName))
+        return manager->getComponent<AgentRegistry>();
     return nullptr;
 }
 
-void AgentRegistry::awake() { instance = this; }
+void AgentRegistry::awake() {
+    instance = this;
+}
 
 void AgentRegistry::onDestroy() {
     if (instance == this) instance = nullptr;

@@ -41,7 +41,7 @@ public:
 struct ClosestTarget {
     enum class Kind { None, Player, Agent };
     Kind kind = Kind::None;
-    eng::Ref<RegisteredAgent> agent;   // for Kind::Agent
+    eng::Ref<RegisteredAgent> agent;  // for Kind::Agent
     // Distance of the nearest hostile agent in range; infinite when there is none.
     float agentDistance = std::numeric_limits<float>::infinity();
     float playerDistance = std::numeric_limits<float>::infinity();

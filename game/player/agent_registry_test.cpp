@@ -46,7 +46,8 @@ protected:
         walker = &p.addComponent<PlayerWalker>();
     }
     ClosestTarget query(float range = 30) {
-        return registry->FindClosestTarget(me->gameObject(), *me, me->transform().position(), range, me->faction);
+        return registry->FindClosestTarget(me->gameObject(), *me, me->transform().position(), range,
+                                           me->faction);
     }
     AgentRegistry* registry = nullptr;
     TestAgent* me = nullptr;
@@ -65,10 +66,10 @@ TEST(AgentFactions, EachFactionFightsTheOtherTwo) {
 TEST_F(RegistryTest, TheNearestHostileAgentInRangeIsChosen) {
     EXPECT_EQ(query().kind, ClosestTarget::Kind::None);
     EXPECT_TRUE(std::isinf(query().agentDistance));
-    agent("Ally", 2, {0, 0, 3});          // same faction
+    agent("Ally", 2, {0, 0, 3});  // same faction
     TestAgent& far = agent("Far", 1, {0, 0, 20});
     TestAgent& near = agent("Near", 3, {0, 0, 12});
-    agent("Beyond", 1, {0, 0, 40});       // out of range
+    agent("Beyond", 1, {0, 0, 40});  // out of range
     ClosestTarget t = query();
     ASSERT_EQ(t.kind, ClosestTarget::Kind::Agent);
     EXPECT_EQ(t.agent.get(), &near);
@@ -88,20 +89,20 @@ TEST_F(RegistryTest, ThePlayerIsTakenWhenNearerThanAgentsAndWithinDetection) {
     walker->crouched = true;  // 30 × 0.4 = 12 m: still seen at 10
     EXPECT_EQ(query().kind, ClosestTarget::Kind::Player);
     walker->crouched = false;
-    walker->prone = true;     // 30 × 0.4 × 0.75 = 9 m: not at 10
+    walker->prone = true;  // 30 × 0.4 × 0.75 = 9 m: not at 10
     EXPECT_EQ(query().kind, ClosestTarget::Kind::Agent);
-    me->heard = true;         // a player heard is detected at the full range
+    me->heard = true;  // a player heard is detected at the full range
     EXPECT_EQ(query().kind, ClosestTarget::Kind::Player);
     me->heard = false;
     walker->prone = false;
 
     TestAgent& closer = agent("Closer", 1, {0, 0, 5});
     EXPECT_EQ(query().agent.get(), &closer);
-    me->lost = true;          // the agent it cannot see gives way to the player in range
+    me->lost = true;  // the agent it cannot see gives way to the player in range
     EXPECT_EQ(query().kind, ClosestTarget::Kind::Player);
     me->lost = false;
 
-    me->faction = 1;          // a friendly never picks the player by itself
+    me->faction = 1;  // a friendly never picks the player by itself
     agent("Hostile", 2, {0, 0, 25});
     EXPECT_EQ(query().kind, ClosestTarget::Kind::Agent);
     me->hunts = true;

@@ -16,8 +16,9 @@ constexpr float kEyeHeightWithoutAgent = 1.5f;  // metres, a weapon on a bare ob
 // A direction within `degrees` of `direction`, uniform over the cone's disc.
 eng::Vec3 scatter(const eng::Vec3& direction, float degrees) {
     if (degrees <= 0) return direction;
-    const eng::Vec3 side = std::abs(direction.y) < 0.99f ? glm::normalize(glm::cross(direction, eng::math::kUp))
-                                                        : eng::math::kRight;
+    const eng::Vec3 side = std::abs(direction.y) < 0.99f
+                               ? glm::normalize(glm::cross(direction, eng::math::kUp))
+                               : eng::math::kRight;
     const eng::Vec3 up = glm::cross(side, direction);
     const float a = glm::radians(eng::Random::range(0.0f, 360.0f));
     const float off = degrees * std::sqrt(eng::Random::value());
@@ -26,7 +27,9 @@ eng::Vec3 scatter(const eng::Vec3& direction, float degrees) {
 
 }  // namespace
 
-void AgentWeapon::awake() { agent_ = getComponent<RegisteredAgent>(); }
+void AgentWeapon::awake() {
+    agent_ = getComponent<RegisteredAgent>();
+}
 
 eng::Vec3 AgentWeapon::muzzlePoint() const {
     if (muzzle) return muzzle->position();
@@ -73,20 +76,13 @@ void AgentWeapon::fireRay(const eng::Vec3& origin, const eng::Vec3& direction) {
         if (!struck || struck == &self || struck->isChildOf(self)) continue;
         lastHitObject = &struck->gameObject();
         lastHitPoint = hit.point;
-        eng::Rigidbody* body = hit.rigidbody();
-        if (Damageable* target = findDamageable(struck->gameObject())) {
-            DamageInfo info;
-            info.damage = damage;
-            info.attackDir = direction;
-            info.attackerPos = origin;
-            info.attacker = &transform();
-            info.hitBody = body;
-            info.bodyForce = force;
-            info.hitPoint = hit.point;
-            target->TakeDamage(info);
-        } else if (body && !body->isKinematic) {
-            body->addForceAtPosition(direction * force, hit.point, eng::ForceMode::Impulse);
-        }
+        Shot shot;
+        shot.damage = damage;
+        shot.origin = origin;
+        shot.direction = direction;
+        shot.attacker = &transform();
+        shot.force = force;
+        deliverShot(hit, shot);
         return;
     }
 }

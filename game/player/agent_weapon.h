@@ -16,14 +16,14 @@ class RegisteredAgent;
 
 class AgentWeapon : public eng::Component {
 public:
-    float damage = 10;           // hit points per ray
+    float damage = 10;  // hit points per ray
     int projectileCount = 1;
-    float inaccuracy = 2.5f;     // degrees of cone half-angle
-    float range = 200;           // metres
-    float force = 1.5f;          // push on a body struck, newton-seconds
+    float inaccuracy = 2.5f;  // degrees of cone half-angle
+    float range = 200;        // metres
+    float force = 1.5f;       // push on a body struck, newton-seconds
     eng::LayerMask hitMask = eng::kDefaultRaycastLayers;
-    eng::Ref<eng::Transform> muzzle;          // where rays start; the eye point when unset
-    eng::Ref<eng::SceneObject> muzzleFlash;   // a renderer shown for muzzleFlashTime per shot
+    eng::Ref<eng::Transform> muzzle;         // where rays start; the eye point when unset
+    eng::Ref<eng::SceneObject> muzzleFlash;  // a renderer shown for muzzleFlashTime per shot
     float muzzleFlashTime = 0.05f;
     const eng::AudioClip* fireSound = nullptr;
     float fireVolume = 0.9f;

@@ -48,22 +48,18 @@ void ArrowProjectile::strike(const eng::RaycastHit& hit, const eng::Vec3& direct
     eng::SceneObject* struck = hit.gameObject();
     if (!struck) return;
     stickInto(*struck, hit.point, direction);
-    if (Damageable* target = findDamageable(*struck)) {
-        inBody_ = true;
-        DamageInfo info;
-        info.damage = damage;
-        info.attackDir = direction;
-        info.attackerPos = attacker ? attacker->position() : hit.point - direction;
-        info.attacker = attacker;
-        info.isPlayer = isPlayer;
-        info.hitBody = hit.rigidbody();
-        info.bodyForce = force;
-        info.hitPoint = hit.point;
-        target->TakeDamage(info);
-    }
+    Shot shot;
+    shot.damage = damage;
+    shot.origin = attacker ? attacker->position() : hit.point - direction;
+    shot.direction = direction;
+    shot.attacker = attacker;
+    shot.isPlayer = isPlayer;
+    shot.force = force;
+    inBody_ = deliverShot(hit, shot);
 }
 
-void ArrowProjectile::stickInto(eng::SceneObject& object, const eng::Vec3& point, const eng::Vec3& direction) {
+void ArrowProjectile::stickInto(eng::SceneObject& object, const eng::Vec3& point,
+                                const eng::Vec3& direction) {
     flying_ = false;
     stuck = true;
     if (arrowBody) {

@@ -14,14 +14,14 @@ namespace game {
 class ArrowProjectile : public eng::Component {
 public:
     float damage = 80;
-    float force = 3;             // push on the body struck, newton-seconds
-    float lifeTime = 20;         // seconds before an arrow that stuck nowhere is removed
+    float force = 3;      // push on the body struck, newton-seconds
+    float lifeTime = 20;  // seconds before an arrow that stuck nowhere is removed
     bool isPlayer = true;
     eng::Ref<eng::Transform> attacker;
     eng::Ref<eng::Rigidbody> arrowBody;
     eng::Ref<eng::BoxCollider> arrowCollider;
     bool stuck = false;
-    bool falling = false;        // released from a body
+    bool falling = false;  // released from a body
 
     // Sets the arrow flying from where it is, along its forward direction.
     void Launch(float speedMetresPerSecond);

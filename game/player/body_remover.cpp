@@ -14,7 +14,9 @@ void BodyRemover::onEnable() {
     removeAt = static_cast<float>(enabledAt_ + bodyStayTime);
 }
 
-void BodyRemover::onDisable() { removeAt = -1; }
+void BodyRemover::onDisable() {
+    removeAt = -1;
+}
 
 void BodyRemover::update() {
     removeAt = static_cast<float>(enabledAt_ + bodyStayTime);
@@ -25,7 +27,8 @@ void BodyRemover::removeBody() {
     for (WeaponDrop* drop : gameObject().getComponentsInChildren<WeaponDrop>(true)) {
         drop->transform().setParent(nullptr, true);
     }
-    for (ArrowProjectile* arrow : gameObject().getComponentsInChildren<ArrowProjectile>(true)) arrow->Release();
+    for (ArrowProjectile* arrow : gameObject().getComponentsInChildren<ArrowProjectile>(true))
+        arrow->Release();
     eng::destroy(&gameObject());
     setEnabled(false);
 }

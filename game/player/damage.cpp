@@ -14,4 +14,26 @@ Damageable* findDamageableAbove(const eng::SceneObject& object) {
     return parent ? findDamageable(parent->gameObject()) : nullptr;
 }
 
+bool deliverShot(const eng::RaycastHit& hit, const Shot& shot) {
+    eng::SceneObject* struck = hit.gameObject();
+    if (!struck) return false;
+    eng::Rigidbody* body = hit.rigidbody();
+    if (Damageable* target = findDamageable(*struck)) {
+        DamageInfo info;
+        info.damage = shot.damage;
+        info.attackDir = shot.direction;
+        info.attackerPos = shot.origin;
+        info.attacker = shot.attacker;
+        info.isPlayer = shot.isPlayer;
+        info.hitBody = body;
+        info.bodyForce = shot.force;
+        info.hitPoint = hit.point;
+        target->TakeDamage(info);
+        return true;
+    }
+    if (body && !body->isKinematic)
+        body->addForceAtPosition(shot.direction * shot.force, hit.point, eng::ForceMode::Impulse);
+    return false;
+}
+
 }  // namespace game

@@ -11,10 +11,10 @@
 namespace game {
 
 struct DamageInfo {
-    float damage = 0;                    // hit points
-    eng::Vec3 attackDir{0, 0, 0};        // unit direction of the shot or push (zero when none)
-    eng::Vec3 attackerPos{0, 0, 0};      // where the shot came from (muzzle, camera, blast)
-    eng::Ref<eng::Transform> attacker{}; // who fired: the player, an agent, a projectile; may be null
+    float damage = 0;                     // hit points
+    eng::Vec3 attackDir{0, 0, 0};         // unit direction of the shot or push (zero when none)
+    eng::Vec3 attackerPos{0, 0, 0};       // where the shot came from (muzzle, camera, blast)
+    eng::Ref<eng::Transform> attacker{};  // who fired: the player, an agent, a projectile; may be null
     // Only the player's own weapons and projectiles set it; a zone that passes a hit on keeps
     // the flag it received, so an agent's shot never counts as the player's.
     bool isPlayer = false;
@@ -33,6 +33,21 @@ public:
     // Still takes part in the fight: auto-fire stops at a body whose health is gone.
     virtual bool damageableAlive() const { return true; }
 };
+
+// A shot along a ray: what it carries to whatever it strikes.
+struct Shot {
+    float damage = 0;
+    eng::Vec3 origin{0, 0, 0};
+    eng::Vec3 direction{0, 0, 1};  // unit
+    eng::Ref<eng::Transform> attacker{};
+    bool isPlayer = false;
+    float force = 0;  // newton-seconds on the body struck
+};
+
+// Hands `shot` to the Damageable found where `hit` struck, with the hit's body and point;
+// when nothing there takes damage, pushes the struck body instead (a dynamic one). Returns
+// whether a Damageable took the hit.
+bool deliverShot(const eng::RaycastHit& hit, const Shot& shot);
 
 // The Damageable on `object` or its nearest ancestor that has one (enabled or not: the
 // receiver decides); null when none.

@@ -14,9 +14,9 @@ namespace game {
 
 namespace {
 constexpr const char* kEnemyTag = "Flesh/BadNPC";
-constexpr float kTimeScaleRate = 3;       // time-scale units per scaled second
-constexpr float kTimeScaleSnap = 0.05f;   // within this of 1, the scale is set to 1
-constexpr double kBulletTimePoll = 0.1;   // seconds between tests of the bullet-time end
+constexpr float kTimeScaleRate = 3;      // time-scale units per scaled second
+constexpr float kTimeScaleSnap = 0.05f;  // within this of 1, the scale is set to 1
+constexpr double kBulletTimePoll = 0.1;  // seconds between tests of the bullet-time end
 
 // The first object tagged `tag` in the hierarchy under `from` (itself included), depth first.
 eng::Transform* findTagged(eng::Transform& from, std::string_view tag) {
@@ -56,7 +56,9 @@ eng::Routine FirstPersonPlayer::ActivateBulletTime(float duration) {
     eng::setActive(headshotText, false);
 }
 
-void FirstPersonPlayer::StartBulletTime(float duration) { startRoutine(ActivateBulletTime(duration)); }
+void FirstPersonPlayer::StartBulletTime(float duration) {
+    startRoutine(ActivateBulletTime(duration));
+}
 
 void FirstPersonPlayer::MovePlayer(const eng::Vec3& position) {
     transform().setPosition(position);
@@ -69,13 +71,15 @@ void FirstPersonPlayer::awake() {
     walker_ = getComponent<PlayerWalker>();
     input_ = getComponent<PlayerInput>();
     if (!weaponObj) {
-        if (auto* a = gameObject().transform().root().gameObject().getComponentInChildren<PlayerArsenal>(true)) {
+        if (auto* a =
+                gameObject().transform().root().gameObject().getComponentInChildren<PlayerArsenal>(true)) {
             weaponObj = &a->gameObject();
         }
     }
     if (weaponObj) arsenal_ = weaponObj->getComponent<PlayerArsenal>();
     if (!cameraTransform) cameraTransform = findTagged(gameObject().transform().root(), "MainCamera");
-    if (!viewObj && cameraTransform && cameraTransform->parent()) viewObj = &cameraTransform->parent()->gameObject();
+    if (!viewObj && cameraTransform && cameraTransform->parent())
+        viewObj = &cameraTransform->parent()->gameObject();
 }
 
 void FirstPersonPlayer::start() {
@@ -104,7 +108,8 @@ void FirstPersonPlayer::applyTimeScale(float scaledDelta) {
 
 void FirstPersonPlayer::autoShoot() {
     autoShootHolding = false;
-    if (!SaveManager::Instance || !SaveManager::Instance->AutoShootEnabled || !cameraTransform || isDead()) return;
+    if (!SaveManager::Instance || !SaveManager::Instance->AutoShootEnabled || !cameraTransform || isDead())
+        return;
     const eng::Transform& eye = *cameraTransform;
     if (!eng::Physics::raycast(eye.position(), eye.forward(), aimHit_, autoShootRange, autoShootMask,
                                eng::QueryTriggers::Ignore)) {

@@ -57,9 +57,9 @@ public:
     eng::Ref<eng::SceneObject> headshotText;
 
     // Auto-fire along the crosshair ray while SaveManager's AutoShootEnabled is set.
-    float autoShootRange = 500;                               // metres
+    float autoShootRange = 500;  // metres
     eng::LayerMask autoShootMask = eng::kDefaultRaycastLayers;
-    bool autoShootHolding = false;                            // this frame's decision
+    bool autoShootHolding = false;  // this frame's decision
 
     // Wave-mode HUD.
     eng::Ref<eng::SceneObject> waveUiObj;
@@ -68,7 +68,7 @@ public:
     eng::Ref<eng::SceneObject> warmupUiObjShadow;
 
     // The rig's parts, found at awake when not set in the scene.
-    eng::Ref<eng::SceneObject> weaponObj;     // the weapon holder
+    eng::Ref<eng::SceneObject> weaponObj;      // the weapon holder
     eng::Ref<eng::Transform> cameraTransform;  // the main camera of the rig
     eng::Ref<eng::SceneObject> viewObj;        // the camera's parent, turned by PlayerLook
 

@@ -29,11 +29,10 @@ TEST_F(PlayerTest, HealingStopsAtTheMaximumAndNeverRevives) {
         float before, amount, after;
     };
     const Case cases[] = {
-        {50, 0.5f, 50.5f},
-        {99.8f, 0.5f, 100},  // capped at maximumHitPoints
-        {100, 0.5f, 100},    // at the maximum already
-        {1, 0.5f, 1.5f},     // 1 hit point still heals
-        {0.5f, 50, 0.5f},    // below 1: nothing
+        {50, 0.5f, 50.5f}, {99.8f, 0.5f, 100},  // capped at maximumHitPoints
+        {100, 0.5f, 100},                       // at the maximum already
+        {1, 0.5f, 1.5f},                        // 1 hit point still heals
+        {0.5f, 50, 0.5f},                       // below 1: nothing
     };
     for (const Case& c : cases) {
         player->hitPoints = c.before;

@@ -30,9 +30,12 @@ int explode(const ExplosionDef& def) {
     for (eng::Collider* collider : colliders) {
         const float distance = glm::length(collider->closestPoint(def.position) - def.position);
         if (Damageable* target = findDamageable(collider->gameObject())) {
-            auto it = std::find_if(reached.begin(), reached.end(), [&](const Reach& r) { return r.target == target; });
-            if (it == reached.end()) reached.push_back({target, collider, distance});
-            else if (distance < it->distance) *it = {target, collider, distance};
+            auto it = std::find_if(reached.begin(), reached.end(),
+                                   [&](const Reach& r) { return r.target == target; });
+            if (it == reached.end())
+                reached.push_back({target, collider, distance});
+            else if (distance < it->distance)
+                *it = {target, collider, distance};
         }
         eng::Rigidbody* body = collider->attachedRigidbody();
         if (body && !body->isKinematic && std::find(bodies.begin(), bodies.end(), body) == bodies.end()) {
@@ -41,7 +44,8 @@ int explode(const ExplosionDef& def) {
     }
     // Bodies first, so a body part that dies of the blast already carries its push.
     for (eng::Rigidbody* body : bodies) {
-        body->addExplosionForce(def.force, def.position, def.radius, def.upwardsModifier, eng::ForceMode::Impulse);
+        body->addExplosionForce(def.force, def.position, def.radius, def.upwardsModifier,
+                                eng::ForceMode::Impulse);
     }
     int damaged = 0;
     for (const Reach& r : reached) {
@@ -65,7 +69,9 @@ int explode(const ExplosionDef& def) {
     return damaged;
 }
 
-void Grenade::Arm() { startRoutine(fuse()); }
+void Grenade::Arm() {
+    startRoutine(fuse());
+}
 
 eng::Routine Grenade::fuse() {
     co_await eng::seconds(fuseTime);

@@ -13,9 +13,9 @@ namespace game {
 
 struct ExplosionDef {
     eng::Vec3 position{0, 0, 0};
-    float radius = 7;        // metres
-    float damage = 200;      // at the centre
-    float force = 14;        // newton-seconds at the centre
+    float radius = 7;           // metres
+    float damage = 200;         // at the centre
+    float force = 14;           // newton-seconds at the centre
     float upwardsModifier = 1;  // metres the push's origin is lowered
     eng::LayerMask mask = eng::kAllLayers;
     eng::Ref<eng::Transform> attacker;

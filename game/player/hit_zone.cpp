@@ -17,8 +17,10 @@ void HitZone::TakeDamage(const DamageInfo& hit) {
     // The headshot effect belongs to the player's own hits on a living body.
     if (!isHead || !hit.isPlayer || !wasAlive) return;
     FirstPersonPlayer* player = FirstPersonPlayer::instance.get();
-    if (player && headshotSlowMotion > 0) player->StartBulletTime(headshotSlowMotion);
-    else if (SoundManager::Instance) SoundManager::Instance->HeadShotSound();
+    if (player && headshotSlowMotion > 0)
+        player->StartBulletTime(headshotSlowMotion);
+    else if (SoundManager::Instance)
+        SoundManager::Instance->HeadShotSound();
 }
 
 bool HitZone::damageableAlive() const {

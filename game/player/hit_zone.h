@@ -12,7 +12,7 @@ namespace game {
 class HitZone : public eng::Component, public Damageable {
 public:
     float damageMultiplier = 1;
-    float bodyForce = 2;      // newton-seconds on the zone's body
+    float bodyForce = 2;  // newton-seconds on the zone's body
     bool isHead = false;
     float headshotSlowMotion = 0.9f;  // seconds of slow motion on a player's headshot; 0 none
 

@@ -13,7 +13,9 @@ namespace {
 constexpr int kProfileBits = 32;
 }
 
-int PlayerArsenal::ownershipBit(int slot) { return ((slot - 2) % kProfileBits + kProfileBits) % kProfileBits; }
+int PlayerArsenal::ownershipBit(int slot) {
+    return ((slot - 2) % kProfileBits + kProfileBits) % kProfileBits;
+}
 
 WeaponHandler* PlayerArsenal::handlerOf(int slot) const {
     if (slot < 0 || slot >= static_cast<int>(weaponOrder.size()) || !weaponOrder[slot]) return nullptr;
@@ -24,10 +26,14 @@ eng::Routine PlayerArsenal::SelectWeapon(int slot, bool force, bool quiet) {
     selectRequested_ = true;
     WeaponHandler* handler = handlerOf(slot);
     if (!handler || (!handler->haveWeapon && !force)) co_return;
-    if (slot == currentWeapon && CurrentWeaponBehaviorComponent == handler && weaponOrder[slot]->activeSelf()) {
+    if (slot == currentWeapon && CurrentWeaponBehaviorComponent == handler &&
+        weaponOrder[slot]->activeSelf()) {
         co_return;
     }
     const std::uint32_t epoch = ++selectEpoch_;
+    // Callers start this on components of their own, which may outlive the arsenal.
+    const eng::Ref<PlayerArsenal> self = this;
+    const eng::Ref<WeaponHandler> wanted = handler;
     switching = true;
     if (!quiet && switchSound) {
         if (!audio_) {
@@ -37,17 +43,17 @@ eng::Routine PlayerArsenal::SelectWeapon(int slot, bool force, bool quiet) {
         }
         audio_->playOneShot(switchSound);
     }
-    if (WeaponHandler* old = CurrentWeaponBehaviorComponent.get(); old && old != handler) {
+    if (const eng::Ref<WeaponHandler> old = CurrentWeaponBehaviorComponent; old && old != handler) {
         old->Holster();
         if (switchDuration > 0) {
             co_await eng::seconds(switchDuration);
-            if (epoch != selectEpoch_) co_return;  // a later choice took over
+            if (!self || !wanted || epoch != selectEpoch_) co_return;  // gone, or a later choice took over
         }
-        old->gameObject().setActive(false);
+        if (old) old->gameObject().setActive(false);
     }
-    putInHand(slot, *handler);
-    co_await eng::seconds(handler->readyTimeAmt);
-    if (epoch == selectEpoch_) switching = false;
+    putInHand(slot, *wanted);
+    co_await eng::seconds(wanted->readyTimeAmt);
+    if (self && epoch == selectEpoch_) switching = false;
 }
 
 void PlayerArsenal::putInHand(int slot, WeaponHandler& handler) {
@@ -61,9 +67,15 @@ void PlayerArsenal::putInHand(int slot, WeaponHandler& handler) {
     handler.Equip(handler.readyTimeAmt);
 }
 
-void PlayerArsenal::StartSelectWeapon(int slot) { startRoutine(SelectWeapon(slot)); }
-void PlayerArsenal::SelectNextWeapon() { cycle(1); }
-void PlayerArsenal::SelectPreviousWeapon() { cycle(-1); }
+void PlayerArsenal::StartSelectWeapon(int slot) {
+    startRoutine(SelectWeapon(slot));
+}
+void PlayerArsenal::SelectNextWeapon() {
+    cycle(1);
+}
+void PlayerArsenal::SelectPreviousWeapon() {
+    cycle(-1);
+}
 
 void PlayerArsenal::cycle(int step) {
     const int count = static_cast<int>(weaponOrder.size());
@@ -88,7 +100,9 @@ void PlayerArsenal::GiveAllPurcahsedWeapons() {
     }
 }
 
-void PlayerArsenal::GiveParticularWeapon(int slot) { give(handlerOf(slot)); }
+void PlayerArsenal::GiveParticularWeapon(int slot) {
+    give(handlerOf(slot));
+}
 
 void PlayerArsenal::GiveAllWeaponsAndAmmo() {
     for (const auto& handler : weaponBehaviors) give(handler.get());
@@ -100,10 +114,13 @@ void PlayerArsenal::AddGrenade(int amount) {
     grenadeWeapon->ammo += amount;
 }
 
-int PlayerArsenal::GetGrenadeAmount() const { return grenadeWeapon ? grenadeWeapon->ammo : 0; }
+int PlayerArsenal::GetGrenadeAmount() const {
+    return grenadeWeapon ? grenadeWeapon->ammo : 0;
+}
 
 void PlayerArsenal::ThrowGrenade() {
-    if (!grenadeWeapon || !grenadeWeapon->haveWeapon || grenadeWeapon->ammo <= 0 || offhandThrowActive) return;
+    if (!grenadeWeapon || !grenadeWeapon->haveWeapon || grenadeWeapon->ammo <= 0 || offhandThrowActive)
+        return;
     if (FPSPlayerComponent && FPSPlayerComponent->isDead()) return;
     startRoutine(throwRoutine());
 }
@@ -122,7 +139,8 @@ void PlayerArsenal::awake() {
     eng::SceneObject& root = transform().root().gameObject();
     if (!FPSPlayerComponent) FPSPlayerComponent = root.getComponentInChildren<FirstPersonPlayer>(true);
     if (weaponBehaviors.empty()) {
-        for (WeaponHandler* h : gameObject().getComponentsInChildren<WeaponHandler>(true)) weaponBehaviors.emplace_back(h);
+        for (WeaponHandler* h : gameObject().getComponentsInChildren<WeaponHandler>(true))
+            weaponBehaviors.emplace_back(h);
     }
     if (!grenadeWeapon) {
         for (const auto& h : weaponBehaviors) {
@@ -136,12 +154,12 @@ void PlayerArsenal::awake() {
 
 void PlayerArsenal::start() {
     if (FPSPlayerComponent && FPSPlayerComponent->cameraTransform) {
-        if (auto* camera = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>()) {
-            defaultFov_ = camera->fieldOfView;
-        }
+        camera_ = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>();
+        if (camera_) defaultFov_ = camera_->fieldOfView;
     }
     // Nothing chosen by the scene's first frame: the slot the arsenal names goes in hand.
-    if (!selectRequested_ && !CurrentWeaponBehaviorComponent) startRoutine(SelectWeapon(currentWeapon, false, true));
+    if (!selectRequested_ && !CurrentWeaponBehaviorComponent)
+        startRoutine(SelectWeapon(currentWeapon, false, true));
 }
 
 void PlayerArsenal::update() {
@@ -160,7 +178,9 @@ void PlayerArsenal::driveWeaponInHand() {
     }
     const bool autoFire = player->autoShootHolding;
     if (input) {
-        if (input->selectSlot >= 0 && input->selectSlot != currentWeapon) startRoutine(SelectWeapon(input->selectSlot));
+        input->read();
+        if (input->selectSlot >= 0 && input->selectSlot != currentWeapon)
+            startRoutine(SelectWeapon(input->selectSlot));
         if (input->cycleWeapon != 0) cycle(input->cycleWeapon);
         if (input->grenadePress) ThrowGrenade();
     }
@@ -174,10 +194,7 @@ void PlayerArsenal::driveWeaponInHand() {
 }
 
 void PlayerArsenal::applyZoom(const WeaponHandler* inHand) {
-    if (defaultFov_ <= 0 || !FPSPlayerComponent || !FPSPlayerComponent->cameraTransform) return;
-    if (auto* camera = FPSPlayerComponent->cameraTransform->getComponent<eng::Camera>()) {
-        camera->fieldOfView = inHand ? inHand->zoomFov : defaultFov_;
-    }
+    if (camera_ && defaultFov_ > 0) camera_->fieldOfView = inHand ? inHand->zoomFov : defaultFov_;
 }
 
 void PlayerArsenal::onDestroy() {

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/reflection.h"
+#include "engine/render/camera.h"
 #include "engine/routine/routine.h"
 
 namespace game {
@@ -84,6 +85,7 @@ private:
     std::uint32_t selectEpoch_ = 0;  // moved on by every SelectWeapon: an older one gives way
     bool selectRequested_ = false;
     float defaultFov_ = 0;
+    eng::Ref<eng::Camera> camera_;
     eng::Ref<eng::AudioSource> audio_;
 };
 

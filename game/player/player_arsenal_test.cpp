@@ -33,7 +33,8 @@ protected:
         grenade.addComponent<WeaponHandler>().kind = WeaponKind::Thrown;
         arsenal = &holder.addComponent<PlayerArsenal>();
         for (eng::Transform* child : holder.transform().children()) {
-            if (child->gameObject().name() != "Grenade") arsenal->weaponOrder.emplace_back(&child->gameObject());
+            if (child->gameObject().name() != "Grenade")
+                arsenal->weaponOrder.emplace_back(&child->gameObject());
         }
     }
     // "1" for each slot that has its weapon, "0" otherwise.
@@ -66,10 +67,10 @@ TEST_F(ArsenalTest, PurchasedWeaponsFollowTheProfileBits) {
     };
     const Case cases[] = {
         {0, none},
-        {1u << 0, with({2})},                   // shop weapon 0 is slot 2
+        {1u << 0, with({2})},  // shop weapon 0 is slot 2
         {1u << 11, with({13})},
-        {1u << 30, with({0, 32})},              // slot 0 and slot 32 both read bit 30
-        {1u << 31, with({1, 33})},              // bit 31: the sign bit of the stored integer
+        {1u << 30, with({0, 32})},  // slot 0 and slot 32 both read bit 30
+        {1u << 31, with({1, 33})},  // bit 31: the sign bit of the stored integer
         {(1u << 5) | (1u << 6) | (1u << 8), with({7, 8, 10})},
     };
     for (const Case& c : cases) {
@@ -98,7 +99,8 @@ TEST_F(ArsenalTest, GrantsFillTheReserveAndTheGrenadeCounts) {
 
     arsenal->GiveAllWeaponsAndAmmo();
     EXPECT_EQ(owned(), std::string(14, '1'));
-    EXPECT_EQ(arsenal->GetGrenadeAmount(), arsenal->grenadeWeapon->maxAmmo);  // the grenade is a behaviour too
+    EXPECT_EQ(arsenal->GetGrenadeAmount(),
+              arsenal->grenadeWeapon->maxAmmo);  // the grenade is a behaviour too
 }
 
 TEST_F(ArsenalTest, SelectingPutsAnOwnedSlotInHandAndIgnoresOthers) {

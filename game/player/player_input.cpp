@@ -15,28 +15,54 @@ namespace {
 
 using eng::Input;
 
-float axisOf(const char* name) { return Input::getAxis(name); }
-bool held(const char* a, const char* b) { return Input::getKey(a) || Input::getKey(b); }
-bool pressed(const char* a, const char* b) { return Input::getKeyDown(a) || Input::getKeyDown(b); }
+float axisOf(const char* name) {
+    return Input::getAxis(name);
+}
+bool held(const char* a, const char* b) {
+    return Input::getKey(a) || Input::getKey(b);
+}
+bool pressed(const char* a, const char* b) {
+    return Input::getKeyDown(a) || Input::getKeyDown(b);
+}
 float keyAxis(const char* negative, const char* positive) {
     return (Input::getKey(positive) ? 1.0f : 0.0f) - (Input::getKey(negative) ? 1.0f : 0.0f);
 }
-float clampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
+float clampUnit(float v) {
+    return std::clamp(v, -1.0f, 1.0f);
+}
 
 constexpr const char* kSlotKeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
 
 }  // namespace
 
-void PlayerInput::OnRunButton() { touchSprint_ = true; }
-void PlayerInput::OnJumpButton() { pendingJump_ = true; }
-void PlayerInput::OnReloadButton() { pendingReload_ = true; }
-void PlayerInput::OnGrenadeButton() { pendingGrenade_ = true; }
-void PlayerInput::OnCrouchButton() { touchCrouch_ = !touchCrouch_; }
-void PlayerInput::OnFireButtonDown() { touchFire_ = true; }
-void PlayerInput::OnFireButtonUp() { touchFire_ = false; }
-void PlayerInput::OnZoomButton() { touchZoom_ = !touchZoom_; }
+void PlayerInput::OnRunButton() {
+    touchSprint_ = true;
+}
+void PlayerInput::OnJumpButton() {
+    pendingJump_ = true;
+}
+void PlayerInput::OnReloadButton() {
+    pendingReload_ = true;
+}
+void PlayerInput::OnGrenadeButton() {
+    pendingGrenade_ = true;
+}
+void PlayerInput::OnCrouchButton() {
+    touchCrouch_ = !touchCrouch_;
+}
+void PlayerInput::OnFireButtonDown() {
+    touchFire_ = true;
+}
+void PlayerInput::OnFireButtonUp() {
+    touchFire_ = false;
+}
+void PlayerInput::OnZoomButton() {
+    touchZoom_ = !touchZoom_;
+}
 
-void PlayerInput::update() { read(); }
+void PlayerInput::update() {
+    read();
+}
 
 void PlayerInput::read() {
     const std::int64_t frame = eng::Time::frameCount();
@@ -93,7 +119,8 @@ void PlayerInput::readLookPad() {
     const float half = eng::Services::exists() ? eng::Services::current().screen().width() * 0.5f : 0;
     const eng::Touch* finger = nullptr;
     for (const eng::Touch& t : Input::touches()) {
-        if (t.fingerId == lookFinger_) finger = &t;
+        if (t.fingerId == lookFinger_)
+            finger = &t;
         else if (lookFinger_ < 0 && t.phase == eng::TouchPhase::Began && t.position.x >= half) {
             lookFinger_ = t.fingerId;
             finger = &t;
@@ -105,7 +132,8 @@ void PlayerInput::readLookPad() {
     }
     lookX += finger->deltaPosition.x * lookPadSensitivity;
     lookY += finger->deltaPosition.y * lookPadSensitivity;
-    if (finger->phase == eng::TouchPhase::Ended || finger->phase == eng::TouchPhase::Canceled) lookFinger_ = -1;
+    if (finger->phase == eng::TouchPhase::Ended || finger->phase == eng::TouchPhase::Canceled)
+        lookFinger_ = -1;
 }
 
 void PlayerInput::readFeed() {

@@ -19,13 +19,13 @@ struct PlayerInputFeed {
     bool fire = false;
     bool zoom = false;
     bool sprint = false;
-    bool crouch = false;         // held: crouched
+    bool crouch = false;  // held: crouched
     bool jumpPress = false;
     bool reloadPress = false;
     bool grenadePress = false;
     bool meleePress = false;
-    int selectSlot = -1;         // a weapon slot to put in hand, −1 for none
-    bool active = false;         // feed read at all; a device still adds to it
+    int selectSlot = -1;  // a weapon slot to put in hand, −1 for none
+    bool active = false;  // feed read at all; a device still adds to it
 };
 
 class PlayerInput : public eng::Component {
@@ -39,8 +39,8 @@ public:
     float deadZone = 0.1f;
 
     // This frame's requests, as the camera and the walker read them.
-    float moveX = 0, moveY = 0;   // −1 to 1
-    float lookX = 0, lookY = 0;   // degrees this frame
+    float moveX = 0, moveY = 0;  // −1 to 1
+    float lookX = 0, lookY = 0;  // degrees this frame
     bool fireHold = false;
     bool firePress = false;
     bool zoomHold = false;
@@ -52,23 +52,23 @@ public:
     bool grenadeHold = false;
     bool grenadePress = false;
     bool meleePress = false;
-    int leanInput = 0;            // −1 left, 0, 1 right
-    int selectSlot = -1;          // a slot asked for this frame
-    int cycleWeapon = 0;          // −1 previous, 1 next
+    int leanInput = 0;    // −1 left, 0, 1 right
+    int selectSlot = -1;  // a slot asked for this frame
+    int cycleWeapon = 0;  // −1 previous, 1 next
     bool toggleCameraDown = false;
     bool toggleCameraHold = false;
 
     PlayerInputFeed feed;
 
     // Scene buttons of the touch HUD, bound by name.
-    void OnRunButton();            // sprint while the stick stays forward
+    void OnRunButton();  // sprint while the stick stays forward
     void OnJumpButton();
     void OnReloadButton();
     void OnGrenadeButton();
-    void OnCrouchButton();         // toggles crouch
+    void OnCrouchButton();  // toggles crouch
     void OnFireButtonDown();
     void OnFireButtonUp();
-    void OnZoomButton();           // toggles aiming
+    void OnZoomButton();  // toggles aiming
 
     static void reflect(eng::Reflection<PlayerInput>& r);
 

@@ -16,7 +16,8 @@ void PlayerLook::AddRecoil(float degreesUp, float degreesSide) {
 }
 
 void PlayerLook::start() {
-    if (!playerTransform && FirstPersonPlayer::instance) playerTransform = &FirstPersonPlayer::instance->transform();
+    if (!playerTransform && FirstPersonPlayer::instance)
+        playerTransform = &FirstPersonPlayer::instance->transform();
     if (playerTransform) {
         input_ = playerTransform->getComponent<PlayerInput>();
         walker_ = playerTransform->getComponent<PlayerWalker>();
@@ -47,7 +48,8 @@ void PlayerLook::applyRotation() {
     yQuaternion = eng::math::angleAxis(-(rotationY + recoilY), eng::math::kRight);
     if (!thirdPerson) transform().setRotation(originalRotation * xQuaternion * yQuaternion);
     const bool turnBody = !thirdPerson || (walker_ && walker_->moving);
-    if (turnBody && playerTransform) playerTransform->setRotation(eng::math::angleAxis(rotationX, eng::math::kUp));
+    if (turnBody && playerTransform)
+        playerTransform->setRotation(eng::math::angleAxis(rotationX, eng::math::kUp));
 }
 
 void PlayerLook::reflect(eng::Reflection<PlayerLook>& r) {

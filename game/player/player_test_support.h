@@ -48,7 +48,8 @@ protected:
     eng::InputSystem inputSystem{engine, input};
     std::unique_ptr<eng::JsonSceneSource> source = eng::installJsonSceneSource(engine);
 
-    static eng::SceneObject& object(const std::string& name, const eng::Vec3& position = {0, 0, 0}, int layer = 0) {
+    static eng::SceneObject& object(const std::string& name, const eng::Vec3& position = {0, 0, 0},
+                                    int layer = 0) {
         eng::SceneObject& o = eng::SceneObject::create(name);
         o.transform().setPosition(position);
         o.setLayer(layer);

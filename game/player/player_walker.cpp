@@ -10,10 +10,10 @@
 namespace game {
 
 namespace {
-constexpr float kGroundStick = 2;        // m/s downward while grounded, to follow slopes down
-constexpr float kMovingSpeed = 0.5f;     // m/s of ground speed that counts as moving
-constexpr float kDropHeight = 0.5f;      // metres: a fall at least this long sets dropTime
-constexpr float kHeadroomMargin = 0.05f; // metres kept above the head when standing up
+constexpr float kGroundStick = 2;         // m/s downward while grounded, to follow slopes down
+constexpr float kMovingSpeed = 0.5f;      // m/s of ground speed that counts as moving
+constexpr float kDropHeight = 0.5f;       // metres: a fall at least this long sets dropTime
+constexpr float kHeadroomMargin = 0.05f;  // metres kept above the head when standing up
 constexpr eng::LayerMask kNotPlayer = eng::kDefaultRaycastLayers & ~eng::layerBit(kPlayerLayer);
 }  // namespace
 
@@ -127,7 +127,8 @@ void PlayerWalker::move(const PlayerInput* input, float dt) {
 void PlayerWalker::land() {
     const float fall = highestY_ - transform().position().y;
     if (fall >= kDropHeight) dropTime = static_cast<float>(eng::Time::time());
-    if (fall > fallDamageHeight && player_) player_->ApplyDamage((fall - fallDamageHeight) * fallDamagePerMetre);
+    if (fall > fallDamageHeight && player_)
+        player_->ApplyDamage((fall - fallDamageHeight) * fallDamagePerMetre);
 }
 
 void PlayerWalker::updateLean(const PlayerInput* input, float dt) {

@@ -29,7 +29,7 @@ public:
     float standingHeight = 1.8f;
     float crouchingHeight = 1.1f;
     float proneHeight = 0.5f;
-    float stanceChangeSpeed = 6;       // metres of capsule height per second
+    float stanceChangeSpeed = 6;  // metres of capsule height per second
     // Head height above the capsule's base as a share of the capsule height.
     float eyeHeightFactor = 0.9f;
     // Falls: no harm up to fallDamageHeight metres; then fallDamagePerMetre hit points for
@@ -42,13 +42,13 @@ public:
 
     // Read by the camera and the agents.
     eng::Ref<eng::CharacterController> capsule;
-    eng::Ref<eng::SceneObject> mainObj;   // the rig root the player stands in
-    eng::Ref<eng::SceneObject> leanObj;   // the lean point: moves with the head while leaning
-    eng::Ref<eng::Collider> leanCol;      // the lean point's collider
-    float leanPos = 0;       // metres sideways of the head, signed (right positive)
-    float leanAmt = 0;       // lean amount, −1 (left) to 1 (right)
-    float midPos = 0;        // head height above the player's position, metres
-    float camDampSpeed = 0.1f;  // head-height smoothing time, seconds
+    eng::Ref<eng::SceneObject> mainObj;  // the rig root the player stands in
+    eng::Ref<eng::SceneObject> leanObj;  // the lean point: moves with the head while leaning
+    eng::Ref<eng::Collider> leanCol;     // the lean point's collider
+    float leanPos = 0;                   // metres sideways of the head, signed (right positive)
+    float leanAmt = 0;                   // lean amount, −1 (left) to 1 (right)
+    float midPos = 0;                    // head height above the player's position, metres
+    float camDampSpeed = 0.1f;           // head-height smoothing time, seconds
     bool crouched = false;
     bool prone = false;
     bool moving = false;
@@ -56,10 +56,10 @@ public:
     bool sprintActive = false;
     bool jumping = false;
     bool grounded = false;
-    float fallingDistance = 0;  // metres fallen since the last time on the ground
-    float inputX = 0;           // sideways move input, −1 to 1
-    float inputY = 0;           // forward move input, −1 to 1
-    float dropTime = -1000;     // scaled time of the last landing from a fall
+    float fallingDistance = 0;    // metres fallen since the last time on the ground
+    float inputX = 0;             // sideways move input, −1 to 1
+    float inputY = 0;             // forward move input, −1 to 1
+    float dropTime = -1000;       // scaled time of the last landing from a fall
     eng::Vec3 velocity{0, 0, 0};  // metres per second, world
 
     // Forgets the fall under way (a teleport is not a fall) and any speed carried.
@@ -78,7 +78,7 @@ private:
 
     eng::Ref<FirstPersonPlayer> player_;
     eng::Ref<PlayerInput> input_;
-    float highestY_ = 0;     // where the current fall began
+    float highestY_ = 0;  // where the current fall began
     bool wasGrounded_ = true;
 };
 

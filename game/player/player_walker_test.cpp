@@ -45,7 +45,7 @@ TEST_F(WalkerTest, WalksAtItsSpeedAndStopsAtAWall) {
 TEST_F(WalkerTest, ClimbsAStepAndIsHeldByAHigherLedge) {
     ground();
     box("Step", {0, 0.15f, 4.5f}, {4, 0.3f, 3});  // top at 0.3 m, below the step offset
-    box("Ledge", {0, 0.5f, 8}, {4, 1, 2});      // top at 1 m
+    box("Ledge", {0, 0.5f, 8}, {4, 1, 2});        // top at 1 m
     place();
     input.setAxis("Vertical", 1);
     engine.runFor(1.1);
@@ -87,7 +87,8 @@ TEST_F(WalkerTest, FallsHurtOnlyBeyondTheSafeHeight) {
         player->MovePlayer({0, c.height, 0});
         engine.runFor(2.5);
         EXPECT_TRUE(walker->grounded) << c.height;
-        EXPECT_NEAR(100 - player->hitPoints, c.damage, c.damage * 0.05f + 0.01f) << "fall of " << c.height << " m";
+        EXPECT_NEAR(100 - player->hitPoints, c.damage, c.damage * 0.05f + 0.01f)
+            << "fall of " << c.height << " m";
         EXPECT_GT(walker->dropTime, static_cast<float>(eng::Time::time()) - 2.0f) << c.height;
     }
 }
@@ -116,7 +117,8 @@ TEST_F(WalkerTest, TheRunButtonShowsWhileTheStickIsFullyForwardAndSprints) {
     place();
     PlayerInput& controls = *player->input();
     controls.runBtn = &button;
-    const std::pair<float, bool> cases[] = {{0.95f, true}, {0.9f, true}, {0.89f, false}, {0, false}, {1, true}};
+    const std::pair<float, bool> cases[] = {
+        {0.95f, true}, {0.9f, true}, {0.89f, false}, {0, false}, {1, true}};
     for (auto [stick, shown] : cases) {
         input.setAxis("Joystick Move Y", stick);
         engine.frame();

@@ -8,8 +8,9 @@
 
 namespace game {
 
-eng::AudioSource* PositionalAudio::PlayClipAt(const eng::AudioClip* clip, const eng::Vec3& position, float volume,
-                                              float blend, float pitch, float minDistance, float maxDistance) {
+eng::AudioSource* PositionalAudio::PlayClipAt(const eng::AudioClip* clip, const eng::Vec3& position,
+                                              float volume, float blend, float pitch, float minDistance,
+                                              float maxDistance) {
     if (!clip) return nullptr;
     eng::SceneObject& holder = eng::SceneObject::create("One shot audio");
     holder.transform().setPosition(position);

@@ -81,7 +81,8 @@ void ViewAnimation::update() {
     if (walking) phase_ += dt * (walker_->sprintActive ? sprintBobSpeed : walkBobSpeed);
     const float ease = std::min(1.0f, 8 * dt);
     const eng::Vec3 wantedPos{std::sin(phase_) * weight, std::sin(phase_ * 2) * weight, 0};
-    const eng::Vec3 wantedAngle{std::sin(phase_ * 2) * weight, std::sin(phase_) * weight, std::sin(phase_) * weight};
+    const eng::Vec3 wantedAngle{std::sin(phase_ * 2) * weight, std::sin(phase_) * weight,
+                                std::sin(phase_) * weight};
     camPosAnim += (wantedPos - camPosAnim) * ease;
     camAngleAnim += (wantedAngle - camAngleAnim) * ease;
 }
@@ -93,10 +94,13 @@ void ViewAnimation::reflect(eng::Reflection<ViewAnimation>& r) {
         .field("sprintBobSpeed", &ViewAnimation::sprintBobSpeed);
 }
 
-void WorldRecenter::Recenter() { worldRecenterTime = static_cast<float>(eng::Time::time()); }
+void WorldRecenter::Recenter() {
+    worldRecenterTime = static_cast<float>(eng::Time::time());
+}
 
 void WorldRecenter::reflect(eng::Reflection<WorldRecenter>& r) {
-    r.field("worldRecenterTime", &WorldRecenter::worldRecenterTime).method("Recenter", &WorldRecenter::Recenter);
+    r.field("worldRecenterTime", &WorldRecenter::worldRecenterTime)
+        .method("Recenter", &WorldRecenter::Recenter);
 }
 
 void BodyModel::reflect(eng::Reflection<BodyModel>& r) {

@@ -18,7 +18,7 @@ public:
     float sprintStrafeRoll = 2;
     float walkStrafeRoll = 1;
     float lookRoll = 0.02f;
-    float btLookRoll = 0.02f;    // look roll in slow motion
+    float btLookRoll = 0.02f;  // look roll in slow motion
     float swimLookRoll = 0.02f;
     float rollReturnSpeed = 4;
     float rollReturnSpeedSwim = 2;
@@ -33,12 +33,12 @@ public:
 // On the weapon holder: a small lag of the weapons behind the look and the walk.
 class WeaponSway : public eng::Component {
 public:
-    float swayAmount = 0.02f;   // metres per degree of look change
-    float maxSway = 0.06f;      // metres
-    float swaySmooth = 8;       // per second
-    float bobAmount = 0.015f;   // metres at walking speed
-    float localSide = 0;        // current sideways offset, metres
-    float localRaise = 0;       // current vertical offset, metres
+    float swayAmount = 0.02f;         // metres per degree of look change
+    float maxSway = 0.06f;            // metres
+    float swaySmooth = 8;             // per second
+    float bobAmount = 0.015f;         // metres at walking speed
+    float localSide = 0;              // current sideways offset, metres
+    float localRaise = 0;             // current vertical offset, metres
     eng::Vec3 restPosition{0, 0, 0};  // the holder's local position at rest; taken at start
 
     static void reflect(eng::Reflection<WeaponSway>& r);
@@ -59,7 +59,7 @@ class ViewAnimation : public eng::Component {
 public:
     eng::Vec3 camPosAnim{0, 0, 0};
     eng::Vec3 camAngleAnim{0, 0, 0};
-    float walkBobSpeed = 9;     // radians of bob phase per second at walking speed
+    float walkBobSpeed = 9;  // radians of bob phase per second at walking speed
     float sprintBobSpeed = 13;
 
     static void reflect(eng::Reflection<ViewAnimation>& r);

@@ -18,15 +18,17 @@ namespace game {
 
 namespace {
 
-constexpr float kMeleeRadius = 0.3f;       // metres: a swing's reach is a short sphere sweep
-constexpr float kLaunchDistance = 0.6f;    // metres ahead of the eye a projectile appears
-constexpr float kThrowLift = 2.5f;         // metres per second upward added to a throw
+constexpr float kMeleeRadius = 0.3f;     // metres: a swing's reach is a short sphere sweep
+constexpr float kLaunchDistance = 0.6f;  // metres ahead of the eye a projectile appears
+constexpr float kThrowLift = 2.5f;       // metres per second upward added to a throw
 constexpr float kGrenadeRadius = 0.08f;
 constexpr float kGrenadeMass = 0.4f;
 constexpr eng::Vec3 kArrowSize{0.03f, 0.03f, 0.7f};
 constexpr float kArrowMass = 0.08f;
 
-double now() { return eng::Time::time(); }
+double now() {
+    return eng::Time::time();
+}
 
 // A direction within `degrees` of `forward`, uniform over the cone's disc.
 eng::Vec3 spreadDirection(const eng::Transform& aim, float degrees) {
@@ -51,8 +53,10 @@ void ignorePlayer(eng::Collider& projectile, FirstPersonPlayer* player) {
 void WeaponHandler::resolve() {
     if (!arsenal_) arsenal_ = gameObject().getComponentInParent<PlayerArsenal>();
     if (!player_) {
-        if (arsenal_ && arsenal_->FPSPlayerComponent) player_ = arsenal_->FPSPlayerComponent;
-        else player_ = FirstPersonPlayer::instance;
+        if (arsenal_ && arsenal_->FPSPlayerComponent)
+            player_ = arsenal_->FPSPlayerComponent;
+        else
+            player_ = FirstPersonPlayer::instance;
     }
 }
 
@@ -61,14 +65,15 @@ const eng::Transform& WeaponHandler::aim() const {
     return transform();
 }
 
-DamageInfo WeaponHandler::hitFrom(const eng::Vec3& origin, const eng::Vec3& direction, float damage) const {
-    DamageInfo hit;
-    hit.damage = damage;
-    hit.attackDir = direction;
-    hit.attackerPos = origin;
-    hit.attacker = player_ ? &player_->transform() : nullptr;
-    hit.isPlayer = true;
-    return hit;
+Shot WeaponHandler::shotFrom(const eng::Vec3& origin, const eng::Vec3& direction, float damage) const {
+    Shot shot;
+    shot.damage = damage;
+    shot.origin = origin;
+    shot.direction = direction;
+    shot.attacker = player_ ? &player_->transform() : nullptr;
+    shot.isPlayer = true;
+    shot.force = force;
+    return shot;
 }
 
 bool WeaponHandler::Fire() {
@@ -97,8 +102,10 @@ bool WeaponHandler::Fire() {
     }
     if (!infiniteAmmo) --bulletsLeft;
     lastFireTime = shootStartTime = releaseTimer = static_cast<float>(t);
-    if (kind == WeaponKind::Gun) fireRays();
-    else launchProjectile();
+    if (kind == WeaponKind::Gun)
+        fireRays();
+    else
+        launchProjectile();
     showMuzzleFlash();
     playCue(fireSound);
     if (player_ && player_->viewObj) {
@@ -119,26 +126,17 @@ void WeaponHandler::fireRays() {
 
 void WeaponHandler::fireRay(const eng::Vec3& origin, const eng::Vec3& direction) {
     if (!eng::Physics::raycast(origin, direction, hit_, range, hitMask, eng::QueryTriggers::Ignore)) return;
-    eng::SceneObject* struck = hit_.gameObject();
-    if (!struck) return;
+    if (!hit_.gameObject()) return;
     lastHitPoint = hit_.point;
-    lastHitObject = struck;
-    eng::Rigidbody* body = hit_.rigidbody();
-    if (Damageable* target = findDamageable(*struck)) {
-        DamageInfo info = hitFrom(origin, direction, damageAmt);
-        info.hitBody = body;
-        info.bodyForce = force;
-        info.hitPoint = hit_.point;
-        target->TakeDamage(info);
-    } else if (body && !body->isKinematic) {
-        body->addForceAtPosition(direction * force, hit_.point, eng::ForceMode::Impulse);
-    }
+    lastHitObject = hit_.gameObject();
+    deliverShot(hit_, shotFrom(origin, direction, damageAmt));
 }
 
 void WeaponHandler::launchProjectile() {
     const eng::Transform& eye = aim();
-    const eng::Vec3 forward = kind == WeaponKind::Bow ? spreadDirection(eye, player_ && player_->zoomed ? zoomSpread : spread)
-                                                      : eye.forward();
+    const eng::Vec3 forward = kind == WeaponKind::Bow
+                                  ? spreadDirection(eye, player_ && player_->zoomed ? zoomSpread : spread)
+                                  : eye.forward();
     const eng::Vec3 start = eye.position() + forward * kLaunchDistance;
     const eng::Quat facing = eng::math::lookRotation(forward);
     eng::SceneObject* made = nullptr;
@@ -221,18 +219,9 @@ void WeaponHandler::strike() {
     const eng::Transform& eye = aim();
     const eng::Vec3 origin = eye.position();
     const eng::Vec3 direction = eye.forward();
-    if (!eng::Physics::sphereCast(origin, kMeleeRadius, direction, hit_, meleeRange, hitMask,
-                                  eng::QueryTriggers::Ignore)) {
-        return;
-    }
-    eng::SceneObject* struck = hit_.gameObject();
-    if (!struck) return;
-    if (Damageable* target = findDamageable(*struck)) {
-        DamageInfo info = hitFrom(origin, direction, meleeDamage);
-        info.hitBody = hit_.rigidbody();
-        info.bodyForce = force;
-        info.hitPoint = hit_.point;
-        target->TakeDamage(info);
+    if (eng::Physics::sphereCast(origin, kMeleeRadius, direction, hit_, meleeRange, hitMask,
+                                 eng::QueryTriggers::Ignore)) {
+        deliverShot(hit_, shotFrom(origin, direction, meleeDamage));
     }
 }
 
@@ -257,7 +246,9 @@ void WeaponHandler::Holster() {
     eng::setActive(muzzleFlash, false);
 }
 
-void WeaponHandler::awake() { resolve(); }
+void WeaponHandler::awake() {
+    resolve();
+}
 
 void WeaponHandler::update() {
     const double t = now();

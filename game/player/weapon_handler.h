@@ -34,29 +34,29 @@ public:
     bool infiniteAmmo = false;
 
     // Firing.
-    float damageAmt = 20;        // hit points per ray
-    float fireRate = 0.1f;       // seconds between shots
-    bool automatic = true;       // holding fire keeps firing
-    int projectileCount = 1;     // rays per shot (shotguns)
-    float spread = 1.5f;         // degrees of cone half-angle from the hip
-    float zoomSpread = 0.2f;     // degrees while aiming
-    float range = 500;           // metres
-    float force = 2;             // push on a body struck, newton-seconds
+    float damageAmt = 20;     // hit points per ray
+    float fireRate = 0.1f;    // seconds between shots
+    bool automatic = true;    // holding fire keeps firing
+    int projectileCount = 1;  // rays per shot (shotguns)
+    float spread = 1.5f;      // degrees of cone half-angle from the hip
+    float zoomSpread = 0.2f;  // degrees while aiming
+    float range = 500;        // metres
+    float force = 2;          // push on a body struck, newton-seconds
     eng::LayerMask hitMask = eng::kDefaultRaycastLayers;
-    float recoilUp = 0.8f;       // degrees of view kick per shot
+    float recoilUp = 0.8f;  // degrees of view kick per shot
     float recoilSide = 0.3f;
     bool silentShots = false;    // agents cannot hear it
     float reloadTime = 1.8f;     // seconds
     float readyTimeAmt = 0.45f;  // seconds from being put in hand to being ready
     // Aiming.
     bool canZoom = true;
-    bool fpZoomForTp = false;    // aiming in third person switches to first (scopes)
-    float zoomFov = 40;          // the camera's field of view while aiming, degrees
+    bool fpZoomForTp = false;  // aiming in third person switches to first (scopes)
+    float zoomFov = 40;        // the camera's field of view while aiming, degrees
 
     // Melee (every weapon can strike; a knife only strikes).
     float meleeDamage = 50;
-    float meleeRange = 1.8f;     // metres
-    float meleeSwingTime = 0.5f; // seconds of a swing; the hit lands halfway
+    float meleeRange = 1.8f;      // metres
+    float meleeSwingTime = 0.5f;  // seconds of a swing; the hit lands halfway
 
     // Bow and grenade.
     std::string projectileTemplate;  // a template to throw or loose; built in code when empty
@@ -80,7 +80,7 @@ public:
     bool meleeActive = false;      // the swing's hit is being dealt
     float releaseTimer = -1000;    // scaled time a shot or throw was last released
     bool reloading = false;
-    bool ready = false;            // in hand and past its ready time
+    bool ready = false;  // in hand and past its ready time
     float lastFireTime = -1000;
     // The last thing the player's weapons hit, shared by all of them (the slow-motion last
     // bullet flies to it).
@@ -117,7 +117,7 @@ private:
     void resolve();
     // Where rays and throws start and where they look: the player's camera, else this object.
     const eng::Transform& aim() const;
-    DamageInfo hitFrom(const eng::Vec3& origin, const eng::Vec3& direction, float damage) const;
+    Shot shotFrom(const eng::Vec3& origin, const eng::Vec3& direction, float damage) const;
     eng::Routine reloadRoutine();
     eng::Routine swingRoutine();
 

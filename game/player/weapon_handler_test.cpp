@@ -115,7 +115,8 @@ TEST(ExplosionDamage, FallsLinearlyToNothingAtTheRadius) {
     def.radius = 8;
     def.damage = 200;
     const std::pair<float, float> cases[] = {{0, 200}, {2, 150}, {4, 100}, {8, 0}, {9, 0}};
-    for (auto [distance, damage] : cases) EXPECT_FLOAT_EQ(explosionDamageAt(def, distance), damage) << distance;
+    for (auto [distance, damage] : cases)
+        EXPECT_FLOAT_EQ(explosionDamageAt(def, distance), damage) << distance;
 }
 
 TEST_F(WeaponTest, ABlastHurtsLessWithDistanceAndPushesBodiesAway) {
