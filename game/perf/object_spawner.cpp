@@ -60,6 +60,7 @@ void ObjectSpawner::spawnGrid(const eng::Vec3& centre) {
 
 void ObjectSpawner::spawnRing(const eng::Vec3& centre) {
     const int count = m_LongTriangleSize;
+    if (count < 0) sceneFault("has a negative ring size; no ring is built");
     if (count <= 0) return;
     eng::JsonSceneSource* content = eng::JsonSceneSource::installed();
     const eng::ObjectTemplate* copied = content ? content->loadTemplate(m_LongTriangleObject) : nullptr;

@@ -73,7 +73,7 @@ TEST_F(ObjectSpawnerTest, SpawnedObjectsHangUnderTheOriginWithoutCollidersAndWit
     (void)spawner;
 }
 
-TEST_F(ObjectSpawnerTest, SharedMaterialsWhenAskedAndNoMaterialsIsASceneFaultNotACrash) {
+TEST_F(ObjectSpawnerTest, SharedMaterialsWhenAskedAndNoMaterialsOrNegativeSizesAreSceneFaultsNotCrashes) {
     ObjectSpawner& shared = makeSpawner(2, 0);
     shared.m_CreateNewMaterials = false;
     engine.frame();
@@ -89,6 +89,13 @@ TEST_F(ObjectSpawnerTest, SharedMaterialsWhenAskedAndNoMaterialsIsASceneFaultNot
     EXPECT_EQ(bare.m_SpawnedObjects.size(), 4u);
     EXPECT_TRUE(log.contains("has no materials"));
     EXPECT_TRUE(log.contains("has no template 'NoSuchTriangle'"));
+    ObjectSpawner& negative = makeSpawner(-2, -1);
+    const int before = origin.transform().childCount();
+    engine.frame();
+    EXPECT_TRUE(negative.m_SpawnedObjects.empty());
+    EXPECT_EQ(origin.transform().childCount(), before);
+    EXPECT_TRUE(log.contains("has a negative spawn size"));
+    EXPECT_TRUE(log.contains("has a negative ring size"));
 }
 
 TEST_F(ObjectSpawnerTest, GridRipplesWithThePhysicsStepAndTheOriginTurnsByItAsDegrees) {
