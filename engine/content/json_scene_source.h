@@ -52,6 +52,13 @@ public:
     // Reads <contentFolder>/scenes/index.json now; a bad index is logged and gives no
     // build numbers.
     explicit JsonSceneSource(std::filesystem::path contentFolder);
+    // Why the index could not be read, as logged; empty when it was read or is absent.
+    const std::string& indexError() const { return indexError_; }
+    // The build numbers of <contentFolder>/scenes/index.json, scene names in order; none when
+    // there is no index. False, with the one-line reason in `error`, when the file is there
+    // but unusable. Logs nothing.
+    static bool readIndexFile(const std::filesystem::path& contentFolder, std::vector<std::string>& names,
+                              std::string& error);
     ~JsonSceneSource() override;
     JsonSceneSource(const JsonSceneSource&) = delete;
     JsonSceneSource& operator=(const JsonSceneSource&) = delete;
@@ -96,6 +103,7 @@ private:
 
     std::unique_ptr<ContentFiles> files_;
     std::vector<std::string> buildScenes_;
+    std::string indexError_;
     Engine* installedInto_ = nullptr;
 };
 

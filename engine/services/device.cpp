@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 namespace {
@@ -50,7 +50,7 @@ struct FieldError {
 int readPositiveInt(const std::string& field, const Json& value) {
     bool fits = value.is_number_unsigned() && value.get<unsigned long long>() >= 1 &&
                 value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
-    if (!fits) throw FieldError{field, "must be a positive integer, not " + value.dump()};
+    if (!fits) throw FieldError{field, "must be a positive integer, not " + jsonExcerpt(value)};
     return value.get<int>();
 }
 
@@ -60,7 +60,7 @@ bool readBool(const std::string& field, const Json& value) {
 }
 
 std::string readString(const std::string& field, const Json& value) {
-    if (!value.is_string()) throw FieldError{field, "must be a string, not " + value.dump()};
+    if (!value.is_string()) throw FieldError{field, "must be a string, not " + jsonExcerpt(value)};
     return value.get<std::string>();
 }
 
@@ -71,7 +71,7 @@ DeviceType readDeviceType(const std::string& field, const Json& value) {
         }
     }
     throw FieldError{
-        field, "must be one of \"Handheld\", \"Console\", \"Desktop\", \"Unknown\", not " + value.dump()};
+        field, "must be one of \"Handheld\", \"Console\", \"Desktop\", \"Unknown\", not " + jsonExcerpt(value)};
 }
 
 using FieldReader = void (*)(const std::string& field, const Json& value, DeviceInfo& device);
@@ -102,7 +102,8 @@ std::string presetList() {
 }
 
 bool readProfileFile(const std::string& file, DeviceInfo& device, std::string& error) {
-    if (!std::filesystem::is_regular_file(file)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
         error =
             "device profile '" + file + "' is neither a preset (" + presetList() + ") nor a readable file";
         return false;

@@ -57,6 +57,8 @@ struct BadProfile {
     const char* mustMention;
 };
 
+const std::string kDeepProfile = R"({"deviceName": )" + std::string(60000, '[') + "}";
+
 class BadDeviceProfileTest : public testing::TestWithParam<BadProfile> {};
 
 TEST_P(BadDeviceProfileTest, IsRefusedWithOneMessageNamingFileAndFieldAndChangesNothing) {
@@ -78,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"Missing", nullptr, "redmi"},
         BadProfile{"Truncated", "{\"deviceName\": \"A\",\n \"deviceModel\": ", "line 2"},
         BadProfile{"NotAnObject", "[1023]", "array"},
+        BadProfile{"NumberTooLarge", R"({"screenWidth": 1e400})", "field 'screenWidth': number overflow"},
+        BadProfile{"NestedTooDeep", kDeepProfile.c_str(), "nested more than"},
         BadProfile{"UnknownField", R"({"deviceName": "A", "systemMemory": 1023})", "'systemMemory'"},
         BadProfile{"MemoryAsText", R"({"systemMemorySizeMB": "1023"})", "'systemMemorySizeMB'"},
         BadProfile{"MemoryFractional", R"({"systemMemorySizeMB": 1023.5})", "'systemMemorySizeMB'"},
