@@ -33,6 +33,10 @@ eng::Screen& screen() {
     return eng::Services::current().screen();
 }
 
+bool landscape(int width, int height) {
+    return width > height;
+}
+
 }  // namespace
 
 int QualitySettingsAdjuster::memoryQualityLevel(const eng::DeviceInfo& device) {
@@ -51,11 +55,7 @@ void QualitySettingsAdjuster::awake() {
     loadNativeSize();
     if (desktop_) return;
     if (thisSceneType == SceneType::Gameplay) {
-        if (Prefs::has(Prefs::ScreenResolutionWidth)) {
-            int width = Prefs::get(Prefs::ScreenResolutionWidth), height = Prefs::get(Prefs::ScreenResolutionHeight);
-            if (nativeSwapped_) std::swap(width, height);
-            switchTo(width, height);
-        }
+        if (Prefs::has(Prefs::ScreenResolutionWidth)) UseOptimalResolution();
         counter = Prefs::has(Prefs::ScreenResolutionCounter)
                       ? std::clamp(Prefs::get(Prefs::ScreenResolutionCounter), 0, kStepCount)
                       : 0;
@@ -81,9 +81,10 @@ void QualitySettingsAdjuster::loadNativeSize() {
     int width = Prefs::get(Prefs::OriginalResolutionWidth), height = Prefs::get(Prefs::OriginalResolutionHeight);
     const bool handheld = eng::Services::current().device().deviceType == eng::DeviceType::Handheld;
     // By orientation rather than by exact size: the screen may be at a lowered size by now.
-    const bool storedLandscape = width > height, screenLandscape = s.width() > s.height();
-    nativeSwapped_ = handheld && width != height && s.width() != s.height() && storedLandscape != screenLandscape;
-    if (nativeSwapped_) std::swap(width, height);
+    if (handheld && width != height && s.width() != s.height() &&
+        landscape(width, height) != landscape(s.width(), s.height())) {
+        std::swap(width, height);
+    }
     screenWidth = static_cast<float>(width);
     screenHeight = static_cast<float>(height);
 }
@@ -193,7 +194,9 @@ void QualitySettingsAdjuster::applyQualityRule() {
 void QualitySettingsAdjuster::UseOptimalResolution() {
     if (!Prefs::has(Prefs::ScreenResolutionWidth)) return;
     int width = Prefs::get(Prefs::ScreenResolutionWidth), height = Prefs::get(Prefs::ScreenResolutionHeight);
-    if (nativeSwapped_) std::swap(width, height);
+    // Lowered from the native size, so it takes the native size's orientation.
+    const int nativeWidth = static_cast<int>(screenWidth), nativeHeight = static_cast<int>(screenHeight);
+    if (width != height && landscape(width, height) != landscape(nativeWidth, nativeHeight)) std::swap(width, height);
     switchTo(width, height);
 }
 

@@ -70,7 +70,6 @@ private:
     bool lowersResolution() const { return thisSceneType == SceneType::Gameplay && !desktop_; }
 
     bool desktop_ = false;
-    bool nativeSwapped_ = false;  // the stored sizes were recorded in the other orientation
     bool measured_ = false;       // an interval after the first has closed
     bool firstIntervalOpen_ = true;
     bool settingSeen_ = false;

@@ -242,6 +242,11 @@ TEST_F(QualitySettingsAdjusterTest, ANativeSizeRecordedSidewaysIsTurnedBackOnAPh
     leave(mission);
     leave(makeAdjuster(SceneType::Mainmenu));
     EXPECT_EQ(screenSize(), "1080x2400");
+    // A lowered size stored since, from the turned native size, is already the right way up.
+    Prefs::set(Prefs::ScreenResolutionWidth, 864);
+    Prefs::set(Prefs::ScreenResolutionHeight, 1920);
+    makeAdjuster(SceneType::Gameplay);
+    EXPECT_EQ(screenSize(), "864x1920");
 }
 
 }  // namespace
