@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
+#include "kits/adaptive_performance/adaptive_performance.h"
 
 namespace app {
 namespace {
@@ -85,6 +86,8 @@ std::optional<StartFailure> Game::start() {
     analyticsSdk_ = std::make_unique<analytics::Sdk>(
         *engine_, settings_.dataFolder, analytics::SdkConfig{.dependencyStatus = settings_.analyticsStatus});
     adNetwork_ = std::make_unique<ads::Network>(*engine_, *services_, std::move(adConfig), settings_.seed);
+    // A maker's service of the phone itself: there from the start on a device that has it.
+    if (device.adaptivePerformance) adaptive::AdaptivePerformance::install(*engine_);
     inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
     sceneSource_ = eng::installJsonSceneSource(*engine_);
 

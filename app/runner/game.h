@@ -85,8 +85,9 @@ public:
     ads::Network& adNetwork() { return *adNetwork_; }
     analytics::Sdk& analyticsSdk() { return *analyticsSdk_; }
 
-    // Switches the device profile while running (a script's `device`); the screen follows. False with a
-    // message naming the file and the field.
+    // Switches the device profile while running (a script's `device`); the screen follows. The
+    // adaptive-performance service stays as the launch's device had it. False with a message
+    // naming the file and the field.
     bool setDevice(const std::string& fileOrPreset, std::string& error);
 
     // The scene the settings start in, resolved against the content.

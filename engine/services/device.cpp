@@ -31,6 +31,9 @@ const std::vector<Preset>& presets() {
         {"desktop",
          {16384, "Desktop PC", "Desktop", DeviceType::Desktop, "0a1b2c3d4e5f60718293a4b5c6d7e8f900000004",
           1920, 1080}},
+        {"adaptive",
+         {4096, "Generic Phone", "Phone", DeviceType::Handheld, "0a1b2c3d4e5f60718293a4b5c6d7e8f900000005",
+          1080, 2400, true}},
     };
     return kPresets;
 }
@@ -49,6 +52,11 @@ int readPositiveInt(const std::string& field, const Json& value) {
                 value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
     if (!fits) throw FieldError{field, "must be a positive integer, not " + jsonExcerpt(value)};
     return value.get<int>();
+}
+
+bool readBool(const std::string& field, const Json& value) {
+    if (!value.is_boolean()) throw FieldError{field, "must be true or false, not " + value.dump()};
+    return value.get<bool>();
 }
 
 std::string readString(const std::string& field, const Json& value) {
@@ -84,6 +92,7 @@ constexpr Field kFields[] = {
      [](auto& f, auto& v, DeviceInfo& d) { d.deviceUniqueIdentifier = readString(f, v); }},
     {"screenWidth", [](auto& f, auto& v, DeviceInfo& d) { d.screenWidth = readPositiveInt(f, v); }},
     {"screenHeight", [](auto& f, auto& v, DeviceInfo& d) { d.screenHeight = readPositiveInt(f, v); }},
+    {"adaptivePerformance", [](auto& f, auto& v, DeviceInfo& d) { d.adaptivePerformance = readBool(f, v); }},
 };
 
 std::string presetList() {
