@@ -32,7 +32,11 @@ Engine::~Engine() {
     scenes_.reset();
     systems_.clear();
     // Last made, first gone: a system may lean on one made before it.
-    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+    // A going system may ask for another: the lookup must not hand out one already gone.
+    while (!ownedSystems_.empty()) {
+        ownedByTypeId_.clear();
+        ownedSystems_.pop_back();
+    }
     gCurrent = nullptr;
 }
 
@@ -232,11 +236,14 @@ float Random::value() {
 void MainThreadDispatcher::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    posted_.store(true, std::memory_order_release);
 }
 
 void MainThreadDispatcher::drain() {
+    if (!posted_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
+        posted_.store(false, std::memory_order_relaxed);
         if (queue_.empty()) return;
         running_.swap(queue_);
     }

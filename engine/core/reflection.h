@@ -69,6 +69,7 @@ struct TypeInfo {
     std::string name;
     std::uint8_t frameMoments = kAllFrameMoments;
     std::type_index type = typeid(void);
+    std::uint32_t typeId = 0;  // typeIdOf the class
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -412,6 +413,7 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->typeId = typeIdOf<T>();
     info->frameMoments = detail::frameMomentsOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
