@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/mission_view.h"
 #include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
@@ -113,6 +114,7 @@ std::string describeView() {
         if (auto showing = network->showingFullScreen()) line += std::string(" | full-screen ad: ") + ads::formatName(*showing);
     }
     if (game::SaveManager::Instance) line += " | cash " + std::to_string(game::SaveManager::Instance->state.gold);
+    line += describeMission();
     if (const game::FirstPersonPlayer* player = game::FirstPersonPlayer::instance.get()) line += describeFight(*player);
     return line;
 }
@@ -143,7 +145,7 @@ const CommandRegistrar kSay("say", "say \"TEXT\" [OBJECT]",
                             });
 
 const CommandRegistrar kLook("look", "look",
-                             "print the scene, the screens shown, the cash and, in a level, the fight",
+                             "print the scene, the screens shown, the cash and, in a level, the mission and the fight",
                              [](const Args& args, const ParseContext&) -> Step {
                                  args.expectCount(0, "look");
                                  return [](Session&) {

@@ -38,7 +38,24 @@ bool isFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+std::vector<std::pair<std::string, SceneRecipe>>& recipes() {
+    static std::vector<std::pair<std::string, SceneRecipe>> registered;
+    return registered;
+}
+
 }  // namespace
+
+SceneRecipeRegistrar::SceneRecipeRegistrar(std::string sceneName, SceneRecipe recipe) {
+    assert(!findSceneRecipe(sceneName) && "one recipe per scene");
+    recipes().emplace_back(std::move(sceneName), std::move(recipe));
+}
+
+const SceneRecipe* findSceneRecipe(const std::string& sceneName) {
+    for (const auto& [name, recipe] : recipes()) {
+        if (name == sceneName) return &recipe;
+    }
+    return nullptr;
+}
 
 struct JsonSceneSource::Placement {
     std::optional<Vec3> position;
@@ -131,7 +148,12 @@ void JsonSceneSource::readIndex() {
 }
 
 bool JsonSceneSource::hasScene(const std::string& name) const {
-    return isValidContentName(name) && isFile(files_->scenePath(name));
+    return isValidContentName(name) && (hasRecipeFor(name) || isFile(files_->scenePath(name)));
+}
+
+bool JsonSceneSource::hasRecipeFor(const std::string& name) const {
+    const SceneRecipe* recipe = findSceneRecipe(name);
+    return recipe && isFile(files_->folder() / recipe->recipeFile);
 }
 
 int JsonSceneSource::buildIndexOf(const std::string& name) const {
@@ -157,7 +179,21 @@ bool JsonSceneSource::build(const std::string& name, Scene& into, std::string& e
         return false;
     }
     try {
-        SceneDesc scene = files_->readScene(name);
+        SceneDesc scene;
+        if (hasRecipeFor(name)) {
+            const SceneRecipe& recipe = *findSceneRecipe(name);
+            const std::filesystem::path file = files_->folder() / recipe.recipeFile;
+            const std::string shown = ContentFiles::displayName(file);
+            Json document;
+            try {
+                document = recipe.expand(readContentFile(file));
+            } catch (const SceneRecipeError& e) {
+                throw LoadError(shown + ": " + e.what());
+            }
+            scene = files_->readSceneDocument(document, shown);
+        } else {
+            scene = files_->readScene(name);
+        }
         Workbench bench;
         ContentBuilder builder(bench.scene());
         builder.addScene(scene);

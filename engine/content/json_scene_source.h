@@ -34,7 +34,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,28 @@ namespace eng {
 class Engine;
 class ContentFiles;
 struct ObjectTemplate;  // a parsed template, kept by its source
+
+// ---- Scenes made from recipes
+// A scene too repetitive to write out (twenty levels of one kind) is made by code from a
+// compact recipe: the recipe file is read and expanded into the scene's document in the
+// file format above, which is then read, checked and built exactly as a scene file is.
+// Messages name the recipe file. A recipe's scene is found before a file of the same name.
+struct SceneRecipeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct SceneRecipe {
+    // Relative to the content folder: "levels/DeadZone.json".
+    std::string recipeFile;
+    // The scene's document from the recipe's JSON. Throws SceneRecipeError saying where in
+    // the recipe the fault is.
+    std::function<Json(const Json& recipe)> expand;
+};
+// Registers a recipe under the scene's name; put one in a .cpp at namespace scope.
+class SceneRecipeRegistrar {
+public:
+    SceneRecipeRegistrar(std::string sceneName, SceneRecipe recipe);
+};
+const SceneRecipe* findSceneRecipe(const std::string& sceneName);
 
 class JsonSceneSource final : public SceneSource {
 public:
@@ -63,7 +87,8 @@ public:
     JsonSceneSource(const JsonSceneSource&) = delete;
     JsonSceneSource& operator=(const JsonSceneSource&) = delete;
 
-    // ---- SceneSource: a scene is any content/scenes/<name>.json, numbered or not.
+    // ---- SceneSource: a scene is any content/scenes/<name>.json, numbered or not, or a
+    // registered recipe whose file is in the content folder.
     bool hasScene(const std::string& name) const override;
     int buildIndexOf(const std::string& name) const override;
     std::string nameOfBuildIndex(int buildIndex) const override;
@@ -98,6 +123,7 @@ private:
     friend std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine);
     struct Placement;
     void readIndex();
+    bool hasRecipeFor(const std::string& name) const;
     SceneObject* instantiate(const ObjectTemplate& objectTemplate, const Placement& placement,
                              Transform* parent);
 

@@ -117,6 +117,49 @@ TEST_F(JsonSceneSourceTest, RefusedSceneIsLoggedAndTheCurrentSceneStays) {
     EXPECT_EQ(ContentTurret::alive, turrets);
 }
 
+// A recipe of N turrets in a row, each aimed at the next: what a level recipe does, small.
+const SceneRecipeRegistrar kTurretRow("TurretRow", {"recipes/turret_row.json", [](const Json& recipe) {
+                                                        if (!recipe.contains("count"))
+                                                            throw SceneRecipeError("count: missing");
+                                                        const int count = recipe["count"].get<int>();
+                                                        Json objects = Json::array();
+                                                        for (int i = 0; i < count; ++i) {
+                                                            const std::string next =
+                                                                "/T" + std::to_string((i + 1) % count);
+                                                            objects.push_back(
+                                                                {{"name", "T" + std::to_string(i)},
+                                                                 {"components",
+                                                                  {{{"type", "ContentTurret"},
+                                                                    {"fields", {{"target", next}}}}}}});
+                                                        }
+                                                        return Json{{"objects", objects}};
+                                                    }});
+
+TEST_F(JsonSceneSourceTest, ARecipeSceneIsExpandedThenCheckedAndBuiltAsAFileWouldBe) {
+    EXPECT_FALSE(source->hasScene("TurretRow"));  // no recipe file in this folder yet
+    content.write("recipes/turret_row.json", R"({"count": 3})");
+    ASSERT_TRUE(source->hasScene("TurretRow"));
+    ASSERT_TRUE(engine.scenes().loadSceneNow("TurretRow"));
+    SceneObject* last = engine.scenes().activeScene().findByPath("/T2");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getComponent<ContentTurret>()->target->name(), "T0");
+
+    struct Case {
+        const char* recipe;
+        std::string message;
+    } bad[] = {
+        {R"({})", content.shown("recipes/turret_row.json") + ": count: missing"},
+        {R"({"count": 1, )", content.shown("recipes/turret_row.json")},
+    };
+    for (const Case& c : bad) {
+        content.write("recipes/turret_row.json", c.recipe);
+        LogCapture log;
+        EXPECT_FALSE(engine.scenes().loadSceneNow("TurretRow"));
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines()[0].text.find(c.message), std::string::npos) << log.lines()[0].text;
+    }
+}
+
 TEST_F(JsonSceneSourceTest, InstantiateWakesTheCopyAtOnceAtItsWorldPlacement) {
     SceneObject* grunt = source->instantiate("Grunt", Vec3(1, 2, 3), math::euler({0, 90, 0}));
     ASSERT_TRUE(grunt);

@@ -204,8 +204,11 @@ private:
 };
 
 SceneDesc ContentFiles::readScene(const std::string& name) {
-    SceneDesc scene{displayName(scenePath(name)), {}};
-    Json j = readContentFile(scenePath(name));
+    return readSceneDocument(readContentFile(scenePath(name)), displayName(scenePath(name)));
+}
+
+SceneDesc ContentFiles::readSceneDocument(const Json& j, const std::string& file) {
+    SceneDesc scene{file, {}};
     std::vector<std::string> including;
     SceneFileParser parser(*this, scene.file, including);
     if (!j.is_object())

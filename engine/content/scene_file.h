@@ -78,6 +78,8 @@ public:
 
     // Throw LoadError.
     SceneDesc readScene(const std::string& name);
+    // A scene document already in memory (a recipe's expansion); `file` names it in messages.
+    SceneDesc readSceneDocument(const Json& document, const std::string& file);
     const ObjectTemplate& readTemplate(const std::string& name);
 
 private:

@@ -8,8 +8,17 @@ const char* argKindName(ArgKind kind) {
         case ArgKind::Int: return "int";
         case ArgKind::Float: return "float";
         case ArgKind::String: return "string";
+        case ArgKind::Several: return "list of arguments";
     }
     return "?";
+}
+
+const FieldContext& noReferences() {
+    struct NoReferences final : FieldContext {
+        SceneObject* resolveObject(const std::string&) const override { return nullptr; }
+    };
+    static const NoReferences none;
+    return none;
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
@@ -69,6 +78,11 @@ Json pathOf(const SceneObject* object) { return object ? Json(object->path()) : 
 }  // namespace detail
 
 bool callMethod(Component& component, std::string_view method, const Json& argument, std::string& error) {
+    return callMethod(component, method, argument, noReferences(), error);
+}
+
+bool callMethod(Component& component, std::string_view method, const Json& argument,
+                const FieldContext& context, std::string& error) {
     const TypeInfo* type = component.type();
     const MethodInfo* m = type ? type->findMethod(method) : nullptr;
     if (!m) {
@@ -85,7 +99,7 @@ bool callMethod(Component& component, std::string_view method, const Json& argum
     }
     // Convert before calling: a conversion failure must not leave the call half-made.
     try {
-        m->call(component, argument);
+        m->call(component, argument, context);
     } catch (const FieldError& e) {
         error = type->name + "." + m->name + ": " + e.what();
         return false;

@@ -42,16 +42,25 @@ public:
     virtual SceneObject* resolveObject(const std::string& path) const = 0;
 };
 
-// ---- Values a method accepts as its one argument ------------------------------------
+// A context in which no path names an object: for values that hold no references.
+const FieldContext& noReferences();
 
-enum class ArgKind { None, Bool, Int, Float, String };
+// ---- Values a method accepts -------------------------------------------------------
+
+// A method takes nothing, one plain value, or (Several) a list of values of any type a
+// field may have: vectors, references by object path, plain values. Scene-bound events
+// call the first kinds only; the runner calls all.
+enum class ArgKind { None, Bool, Int, Float, String, Several };
 const char* argKindName(ArgKind kind);
 
 struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    // Throws FieldError when the argument does not fit.
-    std::function<void(Component&, const Json& argument)> call;
+    // For ArgKind::Several: each parameter's type, as a field of that type is named.
+    std::vector<std::string> parameterTypes;
+    // Throws FieldError when the argument does not fit. For ArgKind::Several the argument
+    // is a list with one value per parameter; references resolve through `context`.
+    std::function<void(Component&, const Json& argument, const FieldContext& context)> call;
 };
 
 struct FieldInfo {
@@ -316,21 +325,32 @@ public:
         return *this;
     }
 
-    // Methods take no argument or one bool, integer, float or string; a result is ignored.
+    // Methods take no argument, one bool, integer, float or string, or several arguments
+    // of field types (a pointer to a component or object is read as a reference and may
+    // be null); a result is ignored.
     template <class Owner, class R, class... A>
     Reflection& method(std::string name, R (Owner::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1, "a reflected method takes at most one argument");
         static_assert(std::is_base_of_v<Owner, T>);
         MethodInfo m;
         m.name = std::move(name);
         if constexpr (sizeof...(A) == 0) {
             m.arg = ArgKind::None;
-            m.call = [fn](Component& c, const Json&) { (static_cast<Owner&>(static_cast<T&>(c)).*fn)(); };
-        } else {
+            m.call = [fn](Component& c, const Json&, const FieldContext&) {
+                (static_cast<Owner&>(static_cast<T&>(c)).*fn)();
+            };
+        } else if constexpr (sizeof...(A) == 1 && (isPlainArgument<std::remove_cvref_t<A>>() && ...)) {
             using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
             m.arg = argKindOf<Arg>();
-            m.call = [fn](Component& c, const Json& v) {
-                (static_cast<Owner&>(static_cast<T&>(c)).*fn)(convertArgument<Arg>(v));
+            m.call = [fn](Component& c, const Json& v, const FieldContext& context) {
+                Arg out{};
+                FieldCodec<Arg>::read(out, v, context);
+                (static_cast<Owner&>(static_cast<T&>(c)).*fn)(out);
+            };
+        } else {
+            m.arg = ArgKind::Several;
+            m.parameterTypes = {FieldCodec<Stored<A>>::kName...};
+            m.call = [fn](Component& c, const Json& v, const FieldContext& context) {
+                callWithList<Owner>(static_cast<T&>(c), fn, v, context, std::index_sequence_for<A...>{});
             };
         }
         info_.methods.push_back(std::move(m));
@@ -339,24 +359,64 @@ public:
 
 private:
     template <class Arg>
+    static constexpr bool isPlainArgument() {
+        return std::is_same_v<Arg, bool> || std::is_integral_v<Arg> || std::is_floating_point_v<Arg> ||
+               std::is_same_v<Arg, std::string>;
+    }
+    template <class Arg>
     static constexpr ArgKind argKindOf() {
         if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
         else if constexpr (std::is_integral_v<Arg>) return ArgKind::Int;
         else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
-        else {
-            static_assert(std::is_same_v<Arg, std::string>, "unsupported argument type");
-            return ArgKind::String;
+        else return ArgKind::String;
+    }
+
+    // What a parameter's value is read into: its own type, or a Ref for a pointer.
+    template <class A>
+    struct StoredOf {
+        using type = std::remove_cvref_t<A>;
+    };
+    template <class A>
+    struct StoredOf<A*> {
+        using type = Ref<A>;
+    };
+    template <class A>
+    using Stored = typename StoredOf<std::remove_cvref_t<A>>::type;
+
+    template <class A>
+    static decltype(auto) passed(Stored<A>& value) {
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>) return value.get();
+        else return (value);
+    }
+
+    // Reads every argument before the call, so a bad one leaves the call unmade.
+    template <class Owner, class Fn, std::size_t... I>
+    static void callWithList(T& target, Fn fn, const Json& v, const FieldContext& context,
+                             std::index_sequence<I...>) {
+        using Params = std::tuple<typename MethodParams<Fn>::template At<I>...>;
+        constexpr std::size_t count = sizeof...(I);
+        if (!v.is_array() || v.size() != count) {
+            throw FieldError("expected " + std::to_string(count) + " arguments, found " + v.dump());
+        }
+        std::tuple<Stored<std::tuple_element_t<I, Params>>...> values;
+        (readArgument<I>(std::get<I>(values), v[I], context), ...);
+        (static_cast<Owner&>(target).*fn)(passed<std::tuple_element_t<I, Params>>(std::get<I>(values))...);
+    }
+    template <std::size_t I, class V>
+    static void readArgument(V& out, const Json& v, const FieldContext& context) {
+        try {
+            FieldCodec<V>::read(out, v, context);
+        } catch (const FieldError& e) {
+            throw FieldError("argument " + std::to_string(I + 1) + ": " + e.what());
         }
     }
-    template <class Arg>
-    static Arg convertArgument(const Json& v) {
-        Arg out{};
-        struct NoContext : FieldContext {
-            SceneObject* resolveObject(const std::string&) const override { return nullptr; }
-        } none;
-        FieldCodec<Arg>::read(out, v, none);
-        return out;
-    }
+    template <class Fn>
+    struct MethodParams;
+    template <class Owner, class R, class... A>
+    struct MethodParams<R (Owner::*)(A...)> {
+        template <std::size_t I>
+        using At = std::tuple_element_t<I, std::tuple<A...>>;
+    };
 
     TypeInfo& info_;
 };
@@ -429,10 +489,13 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     return *raw;
 }
 
-// Calls a reflected method by name with an optional argument (null for none).
-// Returns false, with the reason in `error`, when the table lacks it or the argument
-// does not fit.
+// Calls a reflected method by name with an optional argument (null for none; a list of
+// one value per parameter for a method of several). References in a list resolve through
+// `context` (none: every path names nothing). Returns false, with the reason in `error`,
+// when the table lacks it or an argument does not fit; nothing is called then.
 bool callMethod(Component& component, std::string_view method, const Json& argument, std::string& error);
+bool callMethod(Component& component, std::string_view method, const Json& argument,
+                const FieldContext& context, std::string& error);
 
 }  // namespace eng
 

@@ -146,6 +146,27 @@ public:
     bool appendTo(NavBuildInput& input, std::string& error) const;
 };
 
+// A scene's own bake settings, for levels whose size and detail want other voxels and tiles
+// than the defaults: applied as the scene wakes, before the scene's bake; the next scene
+// loaded bakes with the defaults again unless it has its own.
+class NavMeshBakeSettings : public Component {
+public:
+    // As NavBuildSettings names them.
+    float cellSize = NavBuildSettings{}.cellSize;
+    float cellHeight = NavBuildSettings{}.cellHeight;
+    float agentRadius = NavBuildSettings{}.agentRadius;
+    float agentHeight = NavBuildSettings{}.agentHeight;
+    float agentMaxClimb = NavBuildSettings{}.agentMaxClimb;
+    float agentMaxSlopeDegrees = NavBuildSettings{}.agentMaxSlopeDegrees;
+    float tileSizeMetres = NavBuildSettings{}.tileSizeMetres;
+    float minRegionArea = NavBuildSettings{}.minRegionArea;
+    float maxEdgeLength = NavBuildSettings{}.maxEdgeLength;
+
+    NavBuildSettings settings() const;
+    static void reflect(Reflection<NavMeshBakeSettings>& r);
+    void awake() override;
+};
+
 class NavMeshAgent;
 
 // How carefully an agent steers round the others near it (Detour's velocity sampling).
@@ -194,7 +215,7 @@ public:
     void sceneUnloading(Scene& scene) override;
     void sceneLoaded(Scene& scene) override;
 
-    // What bakeScene() bakes with.
+    // What bakeScene() bakes with; back to the defaults as each scene unloads.
     NavBuildSettings& sceneSettings() { return sceneSettings_; }
 
 private:

@@ -245,6 +245,25 @@ TEST_F(NavWorldTest, BadGeometryIsReportedByObjectAndFieldAndLeftOut) {
     EXPECT_FALSE(world.samplePosition({30, 0, 0}, 1, kAllNavAreas, hit));
 }
 
+TEST_F(NavWorldTest, ASceneBakesWithItsOwnSettingsAndTheNextWithTheDefaults) {
+    for (const char* name : {"Coarse", "Plain"}) {
+        engine.scenes().registerScene(name, [name](Scene& scene) {
+            SceneObject& floor = scene.createObject("Floor");
+            floor.addComponent<NavMeshGeometry>().size = {20, 0.2f, 20};
+            if (std::string(name) == "Coarse") {
+                auto& settings = scene.createObject("Navigation").addComponent<NavMeshBakeSettings>();
+                settings.cellSize = 0.5f;
+                settings.tileSizeMetres = 64;
+            }
+        });
+    }
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Coarse"));
+    EXPECT_EQ(world.mesh().settings().cellSize, 0.5f);
+    EXPECT_EQ(world.mesh().settings().tileSizeMetres, 64);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Plain"));
+    EXPECT_EQ(world.mesh().settings().cellSize, NavBuildSettings{}.cellSize);
+}
+
 TEST_F(NavWorldTest, ALoadedSceneIsBakedAndTheNextOneReplacesIt) {
     engine.scenes().registerScene("Yard", [](Scene& scene) {
         SceneObject& floor = scene.createObject("Floor");

@@ -12,6 +12,7 @@ namespace eng {
 
 ENGINE_COMPONENT(NavMeshGeometry);
 ENGINE_COMPONENT(NavMeshAgent);
+ENGINE_COMPONENT(NavMeshBakeSettings);
 
 namespace {
 
@@ -37,6 +38,25 @@ void NavMeshGeometry::reflect(Reflection<NavMeshGeometry>& r) {
         .field("walkable", &NavMeshGeometry::walkable)
         .field("area", &NavMeshGeometry::area);
 }
+
+NavBuildSettings NavMeshBakeSettings::settings() const {
+    return {cellSize,      cellHeight,     agentRadius,   agentHeight,  agentMaxClimb,
+            agentMaxSlopeDegrees, tileSizeMetres, minRegionArea, maxEdgeLength};
+}
+
+void NavMeshBakeSettings::reflect(Reflection<NavMeshBakeSettings>& r) {
+    r.field("cellSize", &NavMeshBakeSettings::cellSize)
+        .field("cellHeight", &NavMeshBakeSettings::cellHeight)
+        .field("agentRadius", &NavMeshBakeSettings::agentRadius)
+        .field("agentHeight", &NavMeshBakeSettings::agentHeight)
+        .field("agentMaxClimb", &NavMeshBakeSettings::agentMaxClimb)
+        .field("agentMaxSlopeDegrees", &NavMeshBakeSettings::agentMaxSlopeDegrees)
+        .field("tileSizeMetres", &NavMeshBakeSettings::tileSizeMetres)
+        .field("minRegionArea", &NavMeshBakeSettings::minRegionArea)
+        .field("maxEdgeLength", &NavMeshBakeSettings::maxEdgeLength);
+}
+
+void NavMeshBakeSettings::awake() { Engine::current().system<NavWorld>().sceneSettings() = settings(); }
 
 // The world must exist before the scene finishes loading, or it would miss the bake.
 void NavMeshGeometry::awake() { Engine::current().system<NavWorld>(); }
@@ -135,7 +155,10 @@ void NavWorld::setAreaCost(int area, float cost) {
     refreshFilters();
 }
 
-void NavWorld::sceneUnloading(Scene&) { clear(); }
+void NavWorld::sceneUnloading(Scene&) {
+    clear();
+    sceneSettings_ = NavBuildSettings{};
+}
 
 void NavWorld::sceneLoaded(Scene&) { bakeScene(); }
 

@@ -43,6 +43,8 @@ bool argumentFits(ArgKind kind, const Json& v) {
             return v.is_number();
         case ArgKind::String:
             return v.is_string();
+        case ArgKind::Several:
+            return false;
     }
     return false;
 }
@@ -98,6 +100,9 @@ void validateBinding(const HookBinding& binding, ArgKind dynamicKind) {
         const MethodInfo* method = type->findMethod(binding.method);
         if (!method) throw FieldError(binding.component + " has no method '" + binding.method + "'");
         methodArg = method->arg;
+        if (methodArg == ArgKind::Several) {
+            throw FieldError(qualified + " takes several arguments; a binding passes one at most");
+        }
     }
     const Json& fixed = binding.argument;
     if (!fixed.is_null()) {
