@@ -149,4 +149,74 @@ void BM_NavCrowdStepEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_NavCrowdStepEngine)->Iterations(kCrowdSteps)->Unit(benchmark::kMicrosecond);
 
+// ---- Agents joining, and the distance left ---------------------------------------------------------
+
+// 200 agents enabled on the mesh one after another, then gone again.
+void BM_NavAgentsJoiningEngine(benchmark::State& state) {
+    Log::setStandardErrorEnabled(false);
+    Engine engine;
+    NavWorld& world = engine.system<NavWorld>();
+    if (!world.bake(levelInput())) std::abort();
+    std::vector<SceneObject*> agents;
+    for (auto _ : state) {
+        state.PauseTiming();
+        agents.clear();
+        for (const Trip& trip : trips()) {
+            agents.push_back(&SceneObject::create("Agent"));
+            agents.back()->transform().setPosition(trip.start);
+        }
+        state.ResumeTiming();
+        for (SceneObject* o : agents) o->addComponent<NavMeshAgent>();
+        state.PauseTiming();
+        for (SceneObject* o : agents) destroy(o);
+        engine.frame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+BENCHMARK(BM_NavAgentsJoiningEngine)->Unit(benchmark::kMicrosecond);
+
+void BM_NavAgentsJoiningBareDetour(benchmark::State& state) {
+    const NavMesh& mesh = level();
+    NavMeshAgent defaults;
+    dtCrowdAgentParams params =
+        crowdAgentParams(defaults.radius, defaults.height, defaults.speed, defaults.acceleration);
+    for (auto _ : state) {
+        dtCrowd* crowd = dtAllocCrowd();
+        crowd->init(256, kCrowdMaxAgentRadius, NavMeshAccess::detourMesh(mesh));
+        for (const Trip& trip : trips()) {
+            Vec3 onMesh;
+            NavMeshAccess::nearestPolygon(mesh, trip.start, NavMeshAgent::kSnapDistance, kAllNavAreas, onMesh);
+            crowd->addAgent(&onMesh.x, &params);
+        }
+        dtFreeCrowd(crowd);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+BENCHMARK(BM_NavAgentsJoiningBareDetour)->Unit(benchmark::kMicrosecond);
+
+// A crowd step of 200 walking agents, each asked twice for the distance left (a soldier's
+// move routine and its attack test both read it).
+void BM_NavCrowdStepWithRemainingDistance(benchmark::State& state) {
+    Log::setStandardErrorEnabled(false);
+    Engine engine;
+    NavWorld& world = engine.system<NavWorld>();
+    if (!world.bake(levelInput())) std::abort();
+    std::vector<NavMeshAgent*> agents;
+    for (const Trip& trip : trips()) {
+        SceneObject& o = SceneObject::create("Agent");
+        o.transform().setPosition(trip.start);
+        agents.push_back(&o.addComponent<NavMeshAgent>());
+        agents.back()->setDestination(trip.goal);
+    }
+    float total = 0;
+    for (auto _ : state) {
+        world.step(kStepSeconds);
+        for (NavMeshAgent* a : agents) total += a->remainingDistance() + a->remainingDistance();
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+BENCHMARK(BM_NavCrowdStepWithRemainingDistance)->Iterations(kCrowdSteps)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

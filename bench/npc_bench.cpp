@@ -4,8 +4,9 @@
 // Frame: 200 soldiers round a player shut in a closed room, all within sight range, so every
 // pass casts its sight ray and the room's walls answer; half patrol, half stand watch. One
 // frame beside the same frame of 200 brainless bodies (kinematic body, zone collider,
-// navigation agent; the same half walking between the same points) that cast as many sight
-// rays as the soldiers' passes do. The difference is the soldiers' own code.
+// navigation agent with the crowd settings a soldier there chooses; the same half walking
+// between the same points) that cast as many sight rays as the soldiers' passes do. The
+// difference is the soldiers' own code.
 //
 // Sight: one CanSeeTarget on a player in the open 20 m away, beside the bare ray it casts.
 //
@@ -174,8 +175,10 @@ private:
             o.addComponent<game::AgentWeapon>();
             if (patrols) ai.waypointGroup = &route(at, beat);
             soldiers_.push_back(&ai);
-        } else if (patrols) {
-            walkers_.push_back({&agent, at, beat});
+        } else {
+            // The crowd settings the soldier would choose, so both crowds cost the same.
+            game::chooseCrowdSettings(agent, glm::distance(at, kRoom));
+            if (patrols) walkers_.push_back({&agent, at, beat});
         }
         bodies_.push_back(&o.transform());
         o.setActive(true);

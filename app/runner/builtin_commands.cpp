@@ -320,8 +320,8 @@ Step parsePrefSet(const Args& args) {
         PrefSetting::typed(args.text(0), args.text(1), args.text(2), problem);
     if (!setting) throw ScriptError("pref set: " + problem);
     return [setting = *setting](Session& s) {
-        if (!setting.applyTo(s.game().preferences()))
-            return StepResult::failed("the store refused " + setting.key + " (the log says why)");
+        if (const eng::WriteResult written = setting.applyTo(s.game().preferences()); !written)
+            return StepResult::failed("the store refused " + setting.key + ": " + eng::describe(written.problem));
         return StepResult::done();
     };
 }

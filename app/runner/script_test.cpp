@@ -149,6 +149,9 @@ TEST(ParseValue, TakesJsonElseTheTextItself) {
     EXPECT_EQ(parseValue("\"a b\""), nlohmann::json("a b"));
     EXPECT_EQ(parseValue("Ann Lee"), nlohmann::json("Ann Lee"));
     EXPECT_EQ(parseValue("true"), nlohmann::json(true));
+    // What no reader of the game takes stays text, which the receiving field then refuses.
+    EXPECT_EQ(parseValue("1e400"), nlohmann::json("1e400"));
+    EXPECT_TRUE(parseValue(std::string(1000, '[') + std::string(1000, ']')).is_string());
 }
 
 TEST(Vocabulary, NewCommandsJoinWithoutTouchingTheParser) {

@@ -76,6 +76,13 @@ public:
     // Reads <contentFolder>/scenes/index.json now; a bad index is logged and gives no
     // build numbers.
     explicit JsonSceneSource(std::filesystem::path contentFolder);
+    // Why the index could not be read, as logged; empty when it was read or is absent.
+    const std::string& indexError() const { return indexError_; }
+    // The build numbers of <contentFolder>/scenes/index.json, scene names in order; none when
+    // there is no index. False, with the one-line reason in `error`, when the file is there
+    // but unusable. Logs nothing.
+    static bool readIndexFile(const std::filesystem::path& contentFolder, std::vector<std::string>& names,
+                              std::string& error);
     ~JsonSceneSource() override;
     JsonSceneSource(const JsonSceneSource&) = delete;
     JsonSceneSource& operator=(const JsonSceneSource&) = delete;
@@ -122,8 +129,14 @@ private:
 
     std::unique_ptr<ContentFiles> files_;
     std::vector<std::string> buildScenes_;
+    std::string indexError_;
     Engine* installedInto_ = nullptr;
 };
+
+// Template `name` of the installed source at a world placement, as game code spawns things
+// it names by template (a drop, a broken crate). Null when no source is installed or the
+// name is empty, and when the template cannot be built (that refusal is logged).
+SceneObject* instantiateTemplate(const std::string& name, const Vec3& position, const Quat& rotation);
 
 // Makes a JsonSceneSource over engine.settings().contentFolder the engine's scene source.
 // The caller owns it and keeps it while the engine loads scenes; destroyed first, it

@@ -68,6 +68,7 @@ TEST_F(JsonSceneSourceTest, IndexProblemsAreLoggedWithTheFileName) {
         {R"({"scenes": ["Menu", 3]})", shown + ": scenes[1]: expected a scene name, found 3", 0},
         {R"({"scenes": ["Menu", "Menu"]})", shown + ": scenes[1]: 'Menu' is listed twice", 0},
         {R"({"scenes": ["Menu"], "first": "Menu"})", shown + ": unknown key 'first'", 0},
+        {R"({"scenes": ["Menu", 1e400]})", shown + ": field 'scenes': number overflow parsing '1e400'", 0},
         // A missing file keeps its number, so that the ones after it do not move.
         {R"({"scenes": ["Gone", "Menu"]})",
          shown + ": scenes[0]: no scene file " + content.shown("scenes/Gone.json"), 2},
@@ -79,6 +80,8 @@ TEST_F(JsonSceneSourceTest, IndexProblemsAreLoggedWithTheFileName) {
         JsonSceneSource other(content.path());
         EXPECT_TRUE(log.contains(c.message)) << (log.lines().empty() ? "" : log.lines().front().text);
         EXPECT_EQ(other.sceneCountInBuild(), c.count);
+        // A file that holds no list of build numbers at all is broken; a missing scene is not.
+        EXPECT_EQ(other.indexError().empty(), c.count > 0) << other.indexError();
     }
 }
 
@@ -215,6 +218,15 @@ TEST_F(JsonSceneSourceTest, RefusedTemplateIsLoggedAndNothingIsCreated) {
     EXPECT_TRUE(engine.scenes().activeScene().objects().empty());
     EXPECT_EQ(ContentTurret::alive, 0);
     EXPECT_TRUE(gMoments.empty());
+}
+
+TEST_F(JsonSceneSourceTest, TemplatesByNameComeFromTheInstalledSource) {
+    SceneObject* made = instantiateTemplate("Grunt", {1, 2, 3}, math::kIdentity);
+    ASSERT_TRUE(made);
+    expectNear(made->transform().position(), {1, 2, 3});
+    EXPECT_EQ(instantiateTemplate("", Vec3(0), math::kIdentity), nullptr) << "no name, nothing to make";
+    source.reset();
+    EXPECT_EQ(instantiateTemplate("Grunt", Vec3(0), math::kIdentity), nullptr) << "no source installed";
 }
 
 TEST_F(JsonSceneSourceTest, LoadedTemplateIsReadOnceAndKept) {

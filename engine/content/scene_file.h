@@ -90,7 +90,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ObjectTemplate>> templates_;
 };
 
-// Reads and parses a JSON file; throws LoadError naming the file.
-Json readJsonFile(const std::filesystem::path& file);
+// Reads and parses a JSON file of the content folder; throws LoadError naming the file.
+Json readContentFile(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -27,6 +27,8 @@ public:
     Transform& transform() const;
     const std::string& name() const;
     const TypeInfo* type() const { return type_; }
+    // The component's own class as typeIdOf numbers it (engine/core/type_id.h).
+    std::uint32_t typeId() const { return typeId_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -76,6 +78,7 @@ private:
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::uint32_t typeId_ = 0;
     bool enabled_ = true;
     // Lifecycle bookkeeping, owned by Lifecycle.
     bool awoken_ = false;

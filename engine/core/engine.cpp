@@ -32,7 +32,11 @@ Engine::~Engine() {
     scenes_.reset();
     systems_.clear();
     // Last made, first gone: a system may lean on one made before it.
-    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+    // A going system may ask for another: the lookup must not hand out one already gone.
+    while (!ownedSystems_.empty()) {
+        ownedByTypeId_.clear();
+        ownedSystems_.pop_back();
+    }
     gCurrent = nullptr;
 }
 
@@ -46,6 +50,11 @@ bool Engine::exists() { return gCurrent != nullptr; }
 void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+void Engine::setFramesPerSecond(double framesPerSecond) {
+    assert(framesPerSecond > 0 && std::isfinite(framesPerSecond));
+    settings_.framesPerSecond = framesPerSecond;
+}
 
 void Engine::frame() { frame(1.0 / settings_.framesPerSecond); }
 
@@ -227,16 +236,27 @@ float Random::value() {
     return static_cast<float>(gRandom() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
+Color Random::colorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax, float valueMin,
+                       float valueMax) {
+    const float hue = range(hueMin, hueMax);
+    const float saturation = range(saturationMin, saturationMax);
+    const float value = range(valueMin, valueMax);
+    return math::hsvToRgb(hue, saturation, value);
+}
+
 // ---- Main-thread dispatch -----------------------------------------------------------------
 
 void MainThreadDispatcher::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    posted_.store(true, std::memory_order_release);
 }
 
 void MainThreadDispatcher::drain() {
+    if (!posted_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
+        posted_.store(false, std::memory_order_relaxed);
         if (queue_.empty()) return;
         running_.swap(queue_);
     }

@@ -14,6 +14,7 @@
 #include "engine/core/lifecycle.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
+#include "engine/core/type_id.h"
 #include "engine/routine/invoke_scheduler.h"
 #include "engine/routine/routine_scheduler.h"
 
@@ -63,6 +64,9 @@ public:
     bool runUntil(const std::function<bool()>& condition, double timeoutRealSeconds = 60);
 
     const EngineSettings& settings() const { return settings_; }
+    // The headless frame length from now on, as frames per second (above 0): a scripted
+    // frame time, so a run can play a phone that slows down and recovers.
+    void setFramesPerSecond(double framesPerSecond);
     TimeState& time() { return time_; }
     Lifecycle& lifecycle() { return lifecycle_; }
     RoutineScheduler& routines() { return routines_; }
@@ -114,19 +118,27 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    std::vector<EngineSystem*> ownedByTypeId_;  // what system<T>() found for typeIdOf<T>()
 };
 
 template <class T>
 T& Engine::system() {
     static_assert(std::is_base_of_v<EngineSystem, T>);
+    const std::uint32_t id = typeIdOf<T>();
+    if (id < ownedByTypeId_.size() && ownedByTypeId_[id]) return *static_cast<T*>(ownedByTypeId_[id]);
+    T* found = nullptr;
     for (const auto& s : ownedSystems_) {
-        if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if ((found = dynamic_cast<T*>(s.get()))) break;
     }
-    auto made = std::make_unique<T>();
-    T& t = *made;
-    ownedSystems_.push_back(std::move(made));
-    addSystem(t);
-    return t;
+    if (!found) {
+        auto made = std::make_unique<T>();
+        found = made.get();
+        ownedSystems_.push_back(std::move(made));
+        addSystem(*found);
+    }
+    if (id >= ownedByTypeId_.size()) ownedByTypeId_.resize(id + 1, nullptr);
+    ownedByTypeId_[id] = found;
+    return *found;
 }
 
 // Destroys at the end of this frame (or after `delaySeconds` of scaled time).

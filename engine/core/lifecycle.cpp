@@ -117,7 +117,8 @@ void Lifecycle::removeFromMomentLists(Component& c) {
 
 void Lifecycle::runStarts() {
     // Components enabled while these starts run are started next frame.
-    std::vector<Ref<Component>> queue;
+    if (startQueue_.empty()) return;
+    std::vector<Ref<Component>>& queue = startRunning_;
     queue.swap(startQueue_);
     for (const Ref<Component>& ref : queue) {
         Component* c = ref.get();
@@ -128,6 +129,7 @@ void Lifecycle::runStarts() {
         c->start();
         if (c->running_) addToMomentLists(*c);
     }
+    queue.clear();
 }
 
 void Lifecycle::runUpdates() { moments_[0].run<&Component::update>(); }
@@ -231,24 +233,24 @@ void Lifecycle::destroyComponentNow(Component& c) {
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void Lifecycle::free(const std::vector<SceneObject*>& objects) {
+void Lifecycle::free(std::vector<SceneObject*>& objects) {
     if (objects.empty()) return;
     Scene& scene = *objects.front()->scene_;
-    std::vector<SceneObject*> sorted = objects;
-    std::sort(sorted.begin(), sorted.end());
-    std::erase_if(scene.objects_, [&](const std::unique_ptr<SceneObject>& o) {
-        return std::binary_search(sorted.begin(), sorted.end(), o.get());
-    });
+    // In the order the scene made them, as they have always gone.
+    std::sort(objects.begin(), objects.end(),
+              [](const SceneObject* a, const SceneObject* b) { return a->sceneSlot_ < b->sceneSlot_; });
+    for (SceneObject* o : objects) scene.take(*o).reset();
+    scene.squeezeHoles();
 }
 
 void Lifecycle::destroyAll(Scene& scene) {
     // Objects made by onDestroy handlers go too; a handler that keeps making them is a bug.
-    for (int round = 0; round < 8 && !scene.objects_.empty(); ++round) {
+    for (int round = 0; round < 8 && !scene.objects().empty(); ++round) {
         for (SceneObject* root : scene.rootObjects()) {
             if (!root->freeing_) destroyObjectNow(*root);
         }
     }
-    assert(scene.objects_.empty());
+    assert(scene.objects().empty());
 }
 
 void Lifecycle::makeLive(Scene& scene) {
@@ -261,14 +263,8 @@ void Lifecycle::moveToScene(SceneObject& root, Scene& to) {
     if (&from == &to) return;
     std::vector<SceneObject*> subtree;
     collectSubtree(root, subtree);
-    for (SceneObject* o : subtree) {
-        auto it = std::find_if(from.objects_.begin(), from.objects_.end(),
-                               [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
-        assert(it != from.objects_.end());
-        to.objects_.push_back(std::move(*it));
-        from.objects_.erase(it);
-        o->scene_ = &to;
-    }
+    for (SceneObject* o : subtree) to.adopt(from.take(*o));
+    from.squeezeHoles();
     refreshActivation(root);
 }
 

@@ -70,10 +70,11 @@ private:
     void destroyObjectNow(SceneObject& object);
     void destroyComponentNow(Component& component);
     void collectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
-    void free(const std::vector<SceneObject*>& objects);
+    void free(std::vector<SceneObject*>& objects);
 
     MomentList moments_[3] = {MomentList(0), MomentList(1), MomentList(2)};  // update, late, fixed
     std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> startRunning_;  // the queue being started, kept for its capacity
     std::vector<Ref<Object>> pendingDestroys_;
     struct TimedDestroy {
         double due;

@@ -146,6 +146,33 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildren) {
     EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "c.destroy"), gEvents.end());
 }
 
+TEST_F(LifecycleTest, ObjectsKeepTheOrderTheyWereMadeInThroughDestroysAndMovesBetweenScenes) {
+    // Enough destroys over several frames that the scene squeezes out the holes they leave.
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(&SceneObject::create("o" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i) made[std::size_t(i)]->setTag(i % 5 == 4 ? "Kept" : "Untagged");
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int i = frame; i < 40; i += 5) destroy(made[std::size_t(i)]);
+        engine.frame();
+    }
+    SceneObject& root = *made[9];
+    made[14]->transform().setParent(&root.transform());
+    root.dontDestroyOnLoad();
+    engine.lifecycle().moveToScene(root, engine.scenes().activeScene());
+    for (int i = 4; i < 40; i += 5) {
+        if (i != 9 && i != 14) expected.push_back("o" + std::to_string(i));
+    }
+    expected.push_back("o9");  // moved out and back: now the last made
+    expected.push_back("o14");
+    std::vector<std::string> names;
+    for (const auto& o : engine.scenes().activeScene().objects()) names.push_back(o->name());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(SceneObject::findWithTag("Kept")->name(), "o4");
+    EXPECT_EQ(SceneObject::findAllWithTag("Kept").size(), 8u);
+    EXPECT_EQ(root.transform().siblingIndex(), 6);
+}
+
 TEST_F(LifecycleTest, DisabledComponentSkipsFrameMomentsButKeepsItsObject) {
     Recorder& r = make("r");
     engine.frame();
@@ -211,6 +238,40 @@ TEST_F(LifecycleTest, TheTagSearchFollowsRetaggingActivationAndDestruction) {
     engine.frame();
     SceneObject::findAllWithTag("Enemy", found);
     EXPECT_EQ(found, (std::vector<SceneObject*>{&second}));
+}
+
+// A family of component classes, and an interface beside Component, for the lookups.
+class Weapon : public Component {};
+class Rifle final : public Weapon {};
+class Pistol final : public Weapon {};
+struct Damageable {
+    virtual ~Damageable() = default;
+};
+class Crate final : public Component, public Damageable {};
+ENGINE_COMPONENT(Rifle);
+
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirOwnClassByABaseAndByAnInterface) {
+    SceneObject& a = SceneObject::create("a");
+    Pistol& pistol = a.addComponent<Pistol>();
+    Rifle& rifle = a.addComponent<Rifle>();
+    SceneObject& b = SceneObject::create("b");
+    Crate& crate = b.addComponent<Crate>();
+    // Asked twice, as lookups learn what each class is the first time they meet it.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(a.getComponent<Rifle>(), &rifle);
+        EXPECT_EQ(a.getComponent<Pistol>(), &pistol);
+        EXPECT_EQ(a.getComponent<Weapon>(), &pistol);
+        EXPECT_EQ(a.getComponents<Weapon>(), (std::vector<Weapon*>{&pistol, &rifle}));
+        EXPECT_EQ(a.getComponent<Crate>(), nullptr);
+        EXPECT_EQ(a.getComponent<Damageable>(), nullptr);
+        EXPECT_EQ(b.getComponent<Weapon>(), nullptr);
+        EXPECT_EQ(b.getComponent<Damageable>(), &crate);
+        EXPECT_EQ(b.getComponent<Component>(), &b.transform());
+    }
+    // Made from its registered type, as scene files make it, it is found the same way.
+    Component& loaded = b.addComponent(*TypeRegistry::instance().find("Rifle"));
+    EXPECT_EQ(b.getComponent<Rifle>(), &loaded);
+    EXPECT_EQ(b.getComponent<Weapon>(), &loaded);
 }
 
 TEST_F(LifecycleTest, ComponentsInHierarchyIncludeInactiveOnRequest) {

@@ -2,6 +2,7 @@
 // from anywhere, run at the frame's dispatch point in the order posted.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
     std::vector<std::function<void()>> running_;
+    // Set with the queue under the lock; read first without it, so a frame with nothing
+    // posted takes no lock.
+    std::atomic<bool> posted_{false};
 };
 
 }  // namespace eng

@@ -1,6 +1,19 @@
 #include "engine/core/object.h"
 
+#include <atomic>
+#include <vector>
+
+#include "engine/core/type_id.h"
+
 namespace eng {
+
+detail::SlotGenerations detail::gSlotGenerations;
+
+std::uint32_t detail::nextTypeId() {
+    static std::atomic<std::uint32_t> next{0};
+    return ++next;
+}
+
 namespace {
 
 // A slot's generation moves on both when an object takes it and when it leaves, so an
@@ -30,17 +43,13 @@ Object::Object() {
         t.generation.push_back(0);
     }
     id_ = {slot, ++t.generation[slot]};
+    detail::gSlotGenerations = {t.generation.data(), t.generation.size()};
 }
 
 Object::~Object() {
     SlotTable& t = table();
     ++t.generation[id_.slot];
     t.freeSlots.push_back(id_.slot);
-}
-
-bool Object::isAlive(ObjectId id) {
-    const SlotTable& t = table();
-    return id.slot < t.generation.size() && t.generation[id.slot] == id.generation;
 }
 
 }  // namespace eng

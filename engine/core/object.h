@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 namespace eng {
 
@@ -27,11 +26,26 @@ public:
     // Unique for the run, stable for dumps and hashing.
     std::uint64_t instanceId() const { return (std::uint64_t(id_.generation) << 32) | id_.slot; }
 
+    // Inline: every Ref read asks it.
     static bool isAlive(ObjectId id);
 
 private:
     ObjectId id_;
 };
+
+namespace detail {
+// The generation of every slot, as Object's table holds it now (the table only grows).
+struct SlotGenerations {
+    const std::uint32_t* data = nullptr;
+    std::size_t size = 0;
+};
+extern SlotGenerations gSlotGenerations;
+}  // namespace detail
+
+inline bool Object::isAlive(ObjectId id) {
+    const detail::SlotGenerations& slots = detail::gSlotGenerations;
+    return id.slot < slots.size && slots.data[id.slot] == id.generation;
+}
 
 // Weak handle to an Object (or anything derived from it).
 template <class T>

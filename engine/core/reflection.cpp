@@ -1,7 +1,6 @@
 #include "engine/core/reflection.h"
 
 namespace eng {
-
 const char* argKindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "none";
@@ -60,7 +59,7 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
 namespace detail {
 
 void wrongType(const char* expected, const Json& value) {
-    throw FieldError(std::string("expected ") + expected + ", found " + value.dump());
+    throw FieldError(std::string("expected ") + expected + ", found " + jsonExcerpt(value));
 }
 
 SceneObject& resolveOrThrow(const Json& value, const FieldContext& context) {
@@ -68,6 +67,10 @@ SceneObject& resolveOrThrow(const Json& value, const FieldContext& context) {
     SceneObject* o = context.resolveObject(value.get<std::string>());
     if (!o) throw FieldError("reference '" + value.get<std::string>() + "' names no object");
     return *o;
+}
+
+void outOfRange(const Json& value, const std::string& range) {
+    throw FieldError(jsonExcerpt(value) + " is out of range (" + range + ")");
 }
 
 Json pathOf(const SceneObject* object) { return object ? Json(object->path()) : Json(); }

@@ -4,7 +4,10 @@
 // and state dumps. Fields read and write JSON values through FieldCodec<T>.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/math.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 
@@ -74,6 +78,7 @@ struct TypeInfo {
     std::string name;
     std::uint8_t frameMoments = kAllFrameMoments;
     std::type_index type = typeid(void);
+    std::uint32_t typeId = 0;  // typeIdOf the class
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -108,6 +113,33 @@ namespace detail {
 [[noreturn]] void wrongType(const char* expected, const Json& value);
 SceneObject& resolveOrThrow(const Json& value, const FieldContext& context);
 Json pathOf(const SceneObject* object);
+[[noreturn]] void outOfRange(const Json& value, const std::string& range);
+
+// An integer value that T holds exactly; a larger one is refused rather than wrapped.
+template <class T>
+T integerInRange(const Json& v) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (v.is_number_unsigned()) {
+        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const std::int64_t x = v.get<std::int64_t>();
+        fits = x >= 0 ? static_cast<std::uint64_t>(x) <= static_cast<std::uint64_t>(Limits::max())
+                      : Limits::is_signed && x >= static_cast<std::int64_t>(Limits::min());
+    }
+    if (!fits) outOfRange(v, std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()));
+    return v.is_number_unsigned() ? static_cast<T>(v.get<std::uint64_t>()) : static_cast<T>(v.get<std::int64_t>());
+}
+
+// A number that T holds as a finite value: 1e308 read as a float would be infinity.
+template <class T>
+T finiteNumber(const Json& v, const char* expected) {
+    if (!v.is_number()) wrongType(expected, v);
+    const double value = v.get<double>();
+    if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<T>::max()))
+        outOfRange(v, "a finite " + std::string(sizeof(T) == sizeof(float) ? "float" : "double"));
+    return static_cast<T>(value);
+}
 }  // namespace detail
 
 template <>
@@ -125,7 +157,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static constexpr const char* kName = "int";
     static void read(T& out, const Json& v, const FieldContext&) {
         if (!v.is_number_integer()) detail::wrongType(kName, v);
-        out = v.get<T>();
+        out = detail::integerInRange<T>(v);
     }
     static Json write(T v) { return v; }
 };
@@ -135,7 +167,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* kName = "enum";
     static void read(T& out, const Json& v, const FieldContext&) {
         if (!v.is_number_integer()) detail::wrongType("enum (integer)", v);
-        out = static_cast<T>(v.get<int>());
+        out = static_cast<T>(detail::integerInRange<std::underlying_type_t<T>>(v));
     }
     static Json write(T v) { return static_cast<int>(v); }
 };
@@ -144,8 +176,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kName = "float";
     static void read(T& out, const Json& v, const FieldContext&) {
-        if (!v.is_number()) detail::wrongType(kName, v);
-        out = v.get<T>();
+        out = detail::finiteNumber<T>(v, kName);
     }
     static Json write(T v) { return v; }
 };
@@ -166,7 +197,7 @@ struct FloatArrayCodec {
         if (!v.is_array() || v.size() != N) detail::wrongType(name, v);
         for (int i = 0; i < N; ++i) {
             if (!v[i].is_number()) detail::wrongType(name, v);
-            out[i] = v[i].get<float>();
+            out[i] = detail::finiteNumber<float>(v[i], name);
         }
     }
 };
@@ -442,6 +473,7 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->typeId = typeIdOf<T>();
     info->frameMoments = detail::frameMomentsOf<T>();
     if constexpr (std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };

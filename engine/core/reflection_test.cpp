@@ -40,12 +40,14 @@ public:
     std::string lastArg;
     void Open() { ++opened; }
     void Rename(const std::string& name) { lastArg = name; }
+    void Resize(int) { ++opened; }
     static void reflect(Reflection<Panel>& r) {
         r.field("delaySeconds", &Panel::delaySeconds)
             .field("title", &Panel::title)
             .field("target", &Panel::target)
             .method("Open", &Panel::Open)
-            .method("Rename", &Panel::Rename);
+            .method("Rename", &Panel::Rename)
+            .method("Resize", &Panel::Resize);
     }
 };
 ENGINE_COMPONENT(Panel);
@@ -81,6 +83,8 @@ TEST(ReflectionTest, OneTableServesFieldsMethodsAndBases) {
         {"Open", Json(3), "takes no argument"},
         {"Rename", Json(), "needs a string argument"},
         {"Rename", Json(3), "expected string"},
+        {"Resize", Json(4294967296u), "4294967296 is out of range (-2147483648 to 2147483647)"},
+        {"Resize", Json(-2147483649LL), "-2147483649 is out of range"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.method);

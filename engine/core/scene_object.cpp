@@ -49,6 +49,7 @@ SceneObject::SceneObject(Scene& scene, std::string name) : name_(std::move(name)
     transform->frameMoments_ = 0;
     transform->object_ = this;
     transform->type_ = findTypeInfo(typeid(Transform));
+    transform->typeId_ = typeIdOf<Transform>();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -92,13 +93,14 @@ std::string SceneObject::path() const {
 
 Component& SceneObject::addComponent(const TypeInfo& type) {
     assert(type.create && "type cannot be created");
-    return attach(type.create(), &type);
+    return attach(type.create(), &type, type.typeId);
 }
 
-Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo* type) {
+Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t typeId) {
     Component& c = *component;
     c.object_ = this;
     c.type_ = type;
+    c.typeId_ = typeId;
     if (type) c.frameMoments_ = type->frameMoments;
     components_.push_back(std::move(component));
     Engine::current().lifecycle().attached(c);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/type_id.h"
 
 namespace eng {
 
@@ -85,7 +86,7 @@ private:
     friend class Scene;
     friend class Lifecycle;
     SceneObject(Scene& scene, std::string name);
-    Component& attach(std::unique_ptr<Component> component, const TypeInfo* type);
+    Component& attach(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t typeId);
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -100,11 +101,19 @@ private:
     bool destroyPending_ = false;
     bool freeing_ = false;
     Scene* scene_;
+    std::size_t sceneSlot_ = 0;  // where its scene keeps it
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
 const TypeInfo* findTypeInfo(const std::type_info& type);
+
+namespace detail {
+// `c` as a T, or null. Final classes are told by their type id alone; for the others, whether
+// a component class is a T is learnt once by dynamic_cast and kept by type id. Main thread.
+template <class T>
+T* componentAs(Component* c);
+}  // namespace detail
 
 // Shows or hides an object a field refers to; nothing when the field is empty or the object
 // is gone, as scenes may leave optional panels and badges unset.
@@ -123,16 +132,40 @@ T* Component::getComponent() const {
     return object_->getComponent<T>();
 }
 
+namespace detail {
+
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component
+    } else if constexpr (std::is_final_v<T>) {
+        if (c->typeId() == typeIdOf<T>()) return static_cast<T*>(c);
+        return nullptr;
+    } else {
+        static std::vector<std::int8_t> isT;  // by type id: -1 not yet known
+        const std::uint32_t id = c->typeId();
+        if (id < isT.size() && isT[id] >= 0) return isT[id] ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (id >= isT.size()) isT.resize(id + 1, -1);
+        isT[id] = t ? 1 : 0;
+        return t;
+    }
+}
+
+}  // namespace detail
+
 template <class T>
 T& SceneObject::addComponent() {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T&>(attach(std::make_unique<T>(), findTypeInfo(typeid(T))));
+    return static_cast<T&>(attach(std::make_unique<T>(), findTypeInfo(typeid(T)), typeIdOf<T>()));
 }
 
 template <class T>
 T* SceneObject::getComponent() const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = detail::componentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -141,7 +174,7 @@ template <class T>
 std::vector<T*> SceneObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -150,7 +183,7 @@ template <class T>
 void SceneObject::collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (T* t = detail::componentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

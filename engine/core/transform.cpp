@@ -6,25 +6,86 @@
 #include "engine/core/scene_object.h"
 
 namespace eng {
+namespace {
 
-void Transform::setLocalPosition(const Vec3& p) { localPosition_ = p; }
-void Transform::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-void Transform::setLocalScale(const Vec3& s) { localScale_ = s; }
+Transform::MoveListener* gMoveListener = nullptr;
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}  // namespace
+
+void Transform::setMoveListener(MoveListener* listener) { gMoveListener = listener; }
+
+void Transform::addMoveWatch() {
+    // Clean from here, so that the next change is heard.
+    world();
+    ++moveWatches_;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+void Transform::removeMoveWatch() {
+    assert(moveWatches_ > 0);
+    --moveWatches_;
+}
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+void Transform::moveHeard() {
+    moveReported_ = false;
+    world();
+}
+
+void Transform::moved() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (moveWatches_ > 0 && !moveReported_ && gMoveListener) {
+        moveReported_ = true;
+        gMoveListener->transformMoved(*this);
+    }
+    for (Transform* child : children_) child->moved();
+}
+
+void Transform::refresh() const {
+    Mat4 local = glm::mat4_cast(localRotation_);
+    for (int i = 0; i < 3; ++i) local[i] *= localScale_[i];
+    local[3] = Vec4(localPosition_, 1);
+    if (parent_) {
+        const World& up = parent_->world();
+        world_.matrix = up.matrix * local;
+        world_.rotation = up.rotation * localRotation_;
+        world_.scale = up.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    dirty_ = false;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    moved();
+}
+
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    moved();
+}
+
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    moved();
+}
+
+Vec3 Transform::position() const { return Vec3(world().matrix[3]); }
+
+Quat Transform::rotation() const { return world().rotation; }
+
+Vec3 Transform::lossyScale() const { return world().scale; }
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    moved();
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    moved();
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -32,18 +93,11 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setRotation(q);
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
-}
+Mat4 Transform::localToWorldMatrix() const { return world().matrix; }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vec3 Transform::transformPoint(const Vec3& local) const {
-    Vec3 p = localRotation_ * (localScale_ * local) + localPosition_;
-    return parent_ ? parent_->transformPoint(p) : p;
-}
+Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(world().matrix * Vec4(local, 1)); }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
@@ -96,6 +150,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    moved();
     if (keepWorldPlacement) {
         setPosition(worldPosition);
         setRotation(worldRotation);
@@ -103,6 +158,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
         auto safeDiv = [](float v, float s) { return s == 0 ? v : v / s; };
         localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                        safeDiv(worldScale.z, parentScale.z)};
+        moved();
     }
     gameObject().onParentChanged();
 }

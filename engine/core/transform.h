@@ -1,7 +1,10 @@
 // Transform: where a SceneObject is, and its place in the hierarchy. Every object has
 // exactly one, created with it. Positions in metres, angles in degrees (engine/math).
+// World placement is kept from one read to the next and worked out again only after this
+// transform or one above it has changed; a listener (physics) can hear of such changes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -70,14 +73,45 @@ public:
     Transform* find(std::string_view path) const;
     void detachChildren();
 
+    // ---- Hearing of moves. While a transform has watches, the listener hears once that its world
+    // placement may have changed (it or an ancestor was set or re-parented), and hears no more
+    // of it until it calls moveHeard(). One listener at a time; main thread only.
+    class MoveListener {
+    public:
+        virtual ~MoveListener() = default;
+        virtual void transformMoved(Transform& transform) = 0;
+    };
+    static void setMoveListener(MoveListener* listener);
+    void addMoveWatch();
+    void removeMoveWatch();
+    void moveHeard();
+
 private:
     friend class SceneObject;
     friend class Lifecycle;
+    struct World {
+        Mat4 matrix{1};
+        Quat rotation = math::kIdentity;
+        Vec3 scale{1, 1, 1};
+    };
+    const World& world() const {
+        if (dirty_) refresh();
+        return world_;
+    }
+    void refresh() const;
+    // The world placement of this transform and everything below it is out of date.
+    void moved();
+
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = math::kIdentity;
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // A clean transform has clean ancestors, so a dirty one has only dirty descendants.
+    mutable World world_;
+    mutable bool dirty_ = true;
+    bool moveReported_ = false;
+    std::uint16_t moveWatches_ = 0;
 };
 
 }  // namespace eng

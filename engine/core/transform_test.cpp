@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/engine.h"
 
 namespace eng {
@@ -70,6 +72,50 @@ TEST_F(TransformTest, FindWalksChildPaths) {
     EXPECT_EQ(parent.find("child/leaf"), &grandchild);
     EXPECT_EQ(parent.find("child/none"), nullptr);
     EXPECT_EQ(grandchild.gameObject().path(), "parent/child/leaf");
+}
+
+
+TEST_F(TransformTest, WorldPlacementFollowsEveryChangeAboveIt) {
+    Transform& grandchild = SceneObject::create("leaf").transform();
+    child.setParent(&parent, false);
+    grandchild.setParent(&child, false);
+    grandchild.setLocalPosition({0, 0, 1});
+    expectNear(grandchild.position(), {0, 0, 1});  // read once: from here on it is kept
+    parent.setLocalPosition({5, 0, 0});
+    expectNear(grandchild.position(), {5, 0, 1});
+    child.setLocalEulerAngles({0, 90, 0});
+    expectNear(grandchild.position(), {6, 0, 0});
+    parent.setLocalScale({2, 2, 2});
+    expectNear(grandchild.position(), {7, 0, 0});
+    expectNear(grandchild.lossyScale(), {2, 2, 2});
+    expectNear(grandchild.transformPoint({0, 0, 1}), {9, 0, 0});
+    child.setParent(nullptr, false);
+    expectNear(grandchild.position(), {1, 0, 0});
+}
+
+// Keeps the transforms it hears of.
+struct MoveLog final : Transform::MoveListener {
+    std::vector<Transform*> heard;
+    void transformMoved(Transform& t) override { heard.push_back(&t); }
+};
+
+TEST_F(TransformTest, AWatchedTransformIsHeardOnceAMoveUntilItsListenerHasHeardIt) {
+    MoveLog log;
+    Transform::setMoveListener(&log);
+    child.setParent(&parent);
+    child.addMoveWatch();
+    parent.setLocalPosition({1, 0, 0});
+    parent.setLocalPosition({2, 0, 0});
+    child.setLocalRotation(math::euler({0, 10, 0}));
+    EXPECT_EQ(log.heard, std::vector<Transform*>{&child});  // once, however often it moved
+    child.moveHeard();
+    parent.setLocalScale({2, 2, 2});
+    EXPECT_EQ(log.heard.size(), 2u);  // moved again through its parent
+    child.moveHeard();
+    child.removeMoveWatch();
+    parent.setLocalPosition({3, 0, 0});
+    EXPECT_EQ(log.heard.size(), 2u);  // no longer watched
+    Transform::setMoveListener(nullptr);
 }
 
 }  // namespace

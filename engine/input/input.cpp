@@ -378,17 +378,18 @@ void ScriptedInputSource::poll(InputState& state) {
     // An event that would undo a change made this frame waits for the next one, and so
     // does every later event for the same key, button or finger: each keeps its order,
     // while unrelated events go ahead.
-    std::deque<Event> waiting;
+    if (pending_.empty()) return;
+    waiting_.clear();
     for (Event& e : pending_) {
         bool blocked =
-            std::any_of(waiting.begin(), waiting.end(), [&](const Event& w) { return sameInput(w, e); });
+            std::any_of(waiting_.begin(), waiting_.end(), [&](const Event& w) { return sameInput(w, e); });
         if (blocked || conflicts(e, state)) {
-            waiting.push_back(std::move(e));
+            waiting_.push_back(std::move(e));
         } else {
             apply(e, state);
         }
     }
-    pending_.swap(waiting);
+    pending_.swap(waiting_);
 }
 
 // ---- InputSystem --------------------------------------------------------------------------

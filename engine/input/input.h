@@ -205,6 +205,7 @@ private:
     static void apply(const Event& e, InputState& state);
 
     std::deque<Event> pending_;
+    std::deque<Event> waiting_;  // poll's scratch, kept so polling does not allocate
 };
 
 // Feeds Input from a source at each frame's input step. Construct one per Engine: it

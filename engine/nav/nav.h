@@ -255,6 +255,7 @@ private:
     };
     std::array<FilterSlot, 16> filters_{};
     bool warnedFilters_ = false;
+    std::uint64_t crowdSteps_ = 1;  // moves on with each step and each new crowd
 };
 
 // A walker on the navigation mesh, moved by the crowd (with avoidance of other agents).
@@ -322,6 +323,23 @@ private:
     unsigned destinationPolygon_ = 0;
     Vec3 writtenPosition_{0, 0, 0};  // where the last step put the transform
     bool followedLastStep_ = false;  // the last step wrote the transform
+    // The settings the crowd was last given: sent again only when a field changes.
+    float givenRadius_ = -1, givenHeight_ = -1, givenSpeed_ = -1, givenAcceleration_ = -1;
+    int givenFilterSlot_ = -1;
+    NavAvoidance givenAvoidance_ = NavAvoidance::Medium;
+    float givenNeighbourRange_ = -1;
+    void rememberGivenSettings() {
+        givenRadius_ = radius;
+        givenHeight_ = height;
+        givenSpeed_ = speed;
+        givenAcceleration_ = acceleration;
+        givenFilterSlot_ = filterSlot_;
+        givenAvoidance_ = obstacleAvoidance;
+        givenNeighbourRange_ = neighbourRange;
+    }
+    // The length of the whole corridor, worked out at most once per crowd step.
+    mutable float corridorLength_ = 0;
+    mutable std::uint64_t corridorLengthStep_ = 0;
 };
 
 }  // namespace eng

@@ -205,7 +205,7 @@ TEST_F(NavAgentTest, ManyAgentsAllFindRoomInTheCrowd) {
     NavBuildInput openFloor;
     addFloor(openFloor);
     ASSERT_TRUE(world.bake(openFloor));
-    // More than the crowd first makes room for, spread over the left of the floor.
+    // Many agents, spread over the left of the floor.
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 72; ++i) {
         agents.push_back(&agentAt({-9 + static_cast<float>(i % 8) * 0.9f, 0, -8.5f + static_cast<float>(i / 8) * 2}));
@@ -224,6 +224,32 @@ TEST_F(NavAgentTest, ManyAgentsAllFindRoomInTheCrowd) {
     destroy(&agents[5]->gameObject());
     engine.frame();
     EXPECT_EQ(world.agentCount(), 71);
+}
+
+TEST_F(NavAgentTest, ACrowdFullerThanItsFirstRoomTakesEveryAgentOverWalking) {
+    NavBuildInput wideFloor;
+    wideFloor.addBox({0, -0.1f, 0}, {60, 0.2f, 60}, 0);
+    ASSERT_TRUE(world.bake(wideFloor));
+    // 272 agents in lanes on the left, each walking to the right end of its lane; once half of
+    // them walk, the rest join and the crowd must make room for all of them.
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 272; ++i) {
+        agents.push_back(&agentAt({-25 + float(i % 16) * 1.5f, 0, -24 + float(i / 16) * 3}));
+        if (i == 135) {
+            for (NavMeshAgent* a : agents) ASSERT_TRUE(a->setDestination({25, 0, a->transform().position().z}));
+            engine.runFor(0.5);
+        }
+    }
+    for (std::size_t i = 136; i < agents.size(); ++i) {
+        ASSERT_TRUE(agents[i]->setDestination({25, 0, agents[i]->transform().position().z}));
+    }
+    std::vector<Vec3> starts;
+    for (NavMeshAgent* a : agents) starts.push_back(a->transform().position());
+    engine.runFor(1);
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_TRUE(agents[i]->isOnNavMesh()) << i;
+        EXPECT_GT(agents[i]->transform().position().x - starts[i].x, 1) << i;
+    }
 }
 
 TEST_F(NavAgentTest, EveryAvoidanceQualityPassesThroughAnOncomingFile) {

@@ -16,7 +16,9 @@ ENGINE_COMPONENT(NavMeshBakeSettings);
 
 namespace {
 
-constexpr int kFirstCrowdCapacity = 64;
+// Room for a level's soldiers from the start: a full crowd is rebuilt bigger, and every agent
+// in it plans its path again.
+constexpr int kFirstCrowdCapacity = 256;
 // A transform this far from where the last step put it was moved by code: the agent follows.
 constexpr float kMovedByCodeMetres = 1e-3f;
 // Below this speed (m/s) the agent keeps its facing.
@@ -168,6 +170,7 @@ void NavWorld::step(float deltaSeconds) {
         if (agent->isOnNavMesh()) pushToCrowd(*agent);
     }
     crowd_->crowd->update(deltaSeconds, nullptr);
+    ++crowdSteps_;
     for (NavMeshAgent* agent : agents_) {
         if (agent->isOnNavMesh()) pullFromCrowd(*agent, deltaSeconds);
     }
@@ -195,6 +198,7 @@ void NavWorld::rebuildCrowd(int capacity, const std::vector<Vec3>& positions, bo
     (void)made;
     configureCrowdAvoidance(*crowd_->crowd);
     refreshFilters();
+    ++crowdSteps_;
     for (std::size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& agent = *agents_[i];
         // Destinations are polygons of the old mesh: look them up again.
@@ -263,6 +267,8 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     }
     agent.crowdIndex_ = index;
     agent.moveRequested_ = false;
+    agent.rememberGivenSettings();
+    agent.corridorLengthStep_ = 0;
     if (agent.hasDestination_ && !agent.arrived_) agent.replan_ = true;
     if (agent.updatePosition) agent.transform().setPosition(onMesh);
     agent.writtenPosition_ = onMesh;
@@ -325,10 +331,15 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
         if (agent.moveRequested_) agent.replan_ = true;
     }
     dtCrowd& crowd = *crowd_->crowd;
-    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
-                                                 agent.obstacleAvoidance, agent.neighbourRange);
-    params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
-    crowd.updateAgentParameters(agent.crowdIndex_, &params);
+    if (agent.radius != agent.givenRadius_ || agent.height != agent.givenHeight_ || agent.speed != agent.givenSpeed_ ||
+        agent.acceleration != agent.givenAcceleration_ || agent.filterSlot_ != agent.givenFilterSlot_ ||
+        agent.obstacleAvoidance != agent.givenAvoidance_ || agent.neighbourRange != agent.givenNeighbourRange_) {
+        dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                     agent.obstacleAvoidance, agent.neighbourRange);
+        params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
+        crowd.updateAgentParameters(agent.crowdIndex_, &params);
+        agent.rememberGivenSettings();
+    }
 
     bool wantsToMove = agent.hasDestination_ && !agent.arrived_ && !agent.isStopped;
     if (wantsToMove && (agent.replan_ || !agent.moveRequested_)) {
@@ -393,7 +404,8 @@ float NavWorld::remainingDistance(const NavMeshAgent& agent) const {
     }
     float alongCorners = distanceAlongCorners(a);
     if (alongCorners >= 0) return alongCorners;
-    // The corners stop short of the end: straighten the whole corridor.
+    // The corners stop short of the end: straighten the whole corridor, once a step.
+    if (agent.corridorLengthStep_ == crowdSteps_) return agent.corridorLength_;
     const dtPathCorridor& corridor = a.corridor;
     int count = 0;
     crowd_->crowd->getNavMeshQuery()->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
@@ -406,6 +418,8 @@ float NavWorld::remainingDistance(const NavMeshAgent& agent) const {
         total += dtVdist(from, c);
         from = c;
     }
+    agent.corridorLength_ = total;
+    agent.corridorLengthStep_ = crowdSteps_;
     return total;
 }
 

@@ -1,10 +1,13 @@
 // The character controller's move: push out of anything it overlaps, then three sweeps of
 // its capsule (up by the step height, along the ground sliding on walls, down again to
-// land), each stopping a small gap short of what it hits.
+// land), each stopping a small gap short of what it hits. What the move can reach is read
+// from the world once; each sweep then tests only that, boxes, spheres and capsules in closed
+// form, so a whole move costs about what one sweep through Bullet's world would.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/time.h"
+#include "engine/physics/closed_form.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/services/log.h"
 
@@ -34,20 +37,18 @@ bool blocks(const WorldImpl& w, const ColliderState& self, const ColliderState& 
     return &other != &self && !other.isTrigger && w.collidersMayTouch(self, other);
 }
 
-bool proxyBlocks(const WorldImpl& w, const ColliderState& self, const btBroadphaseProxy* proxy) {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kStandaloneObject) return blocks(w, self, *static_cast<const ColliderState*>(o->getUserPointer()));
-    return o->getUserIndex() == kBodyObject;
-}
+// Within this of a surface the capsule counts as touching it (Bullet's sweeps stop there too).
+constexpr float kTouching = 0.001f;
+// Metres beyond the move's reach within which obstacles are gathered; a push out of an
+// overlap that goes farther gathers them again.
+constexpr float kGatherSlack = 0.1f;
 
-struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
-    CapsuleSweep(const WorldImpl& world, const ColliderState& me, const btVector3& direction)
-        : w(world), self(me), dir(direction) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxyBlocks(w, self, proxy); }
+using Obstacle = CharacterObstacle;
+
+// Bullet's single-object sweep for general obstacles, which are known in advance.
+struct ObstacleSweep final : btCollisionWorld::ConvexResultCallback {
+    explicit ObstacleSweep(const btVector3& direction) : dir(direction) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* s = w.resolve(r.m_hitCollisionObject, child);
-        if (!s || !blocks(w, self, *s)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.length2() > 0) n.normalize();
@@ -61,8 +62,6 @@ struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
         }
         return m_closestHitFraction;
     }
-    const WorldImpl& w;
-    const ColliderState& self;
     btVector3 dir;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
@@ -71,26 +70,18 @@ struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
 
 // The surface straight below a point, for telling a ledge's edge from a steep slope.
 struct GroundProbe final : btCollisionWorld::RayResultCallback {
-    GroundProbe(const WorldImpl& world, const ColliderState& me) : w(world), self(me) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxyBlocks(w, self, proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* s = w.resolve(r.m_collisionObject, child);
-        if (!s || !blocks(w, self, *s)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         normal = normalInWorldSpace ? r.m_hitNormalLocal
                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return m_closestHitFraction;
     }
-    const WorldImpl& w;
-    const ColliderState& self;
     btVector3 normal{0, 0, 0};
 };
 
 struct Penetration final : btCollisionWorld::ContactResultCallback {
     Penetration(const WorldImpl& world, const ColliderState& me) : w(world), self(me) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxyBlocks(w, self, proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
                              const btCollisionObjectWrapper* b, int, int indexB) override {
         float d = cp.getDistance();
@@ -110,23 +101,64 @@ struct Penetration final : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+// The y of a contact between a vertical segment [y - h, y + h] and a vertical extent [-top, top]:
+// the middle of where they overlap, or the nearer end.
+float contactHeight(float y, float h, float top) {
+    float lo = std::max(y - h, -top), hi = std::min(y + h, top);
+    if (lo <= hi) return (lo + hi) * 0.5f;
+    return y - h > top ? top : -top;
+}
+
 class Mover {
 public:
     Mover(WorldImpl& w, CharacterController& cc, ColliderState& self)
-        : w_(w), cc_(cc), self_(self), shape_(static_cast<btConvexShape*>(self.shape.get())),
+        : w_(w), cc_(cc), self_(self), shape_(static_cast<btCapsuleShape*>(self.shape.get())),
+          halfSegment_(shape_->getHalfHeight()), radius_(shape_->getRadius()),
           cosSlope_(std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * math::kDegToRad)) {}
 
     void setStart(const btVector3& centre) {
         feetAtStart_ = centre.dot(kUpBt) - std::max(cc_.height, 2 * cc_.radius) * 0.5f;
     }
 
-    btVector3 recover(btVector3 pos) {
+    // Everything the move can reach from `centre` by `motion` (stepping and snapping included),
+    // gathered once: each sweep after this tests only these.
+    void gather(const btVector3& centre, const btVector3& motion) {
+        float vertical = motion.dot(kUpBt);
+        float across = (motion - kUpBt * vertical).length();
+        float step = std::max(cc_.stepOffset, 0.0f);
+        btVector3 reach(radius_ + across + kGatherSlack, halfSegment_ + radius_, radius_ + across + kGatherSlack);
+        btVector3 lo = centre - reach - kUpBt * (std::max(-vertical, 0.0f) + 2 * step + kGatherSlack);
+        btVector3 hi = centre + reach + kUpBt * (std::max(vertical, 0.0f) + step + kGatherSlack);
+        gatheredAt_ = centre;
+        std::vector<Obstacle>& obstacles = w_.characterObstacles;
+        obstacles.clear();
+        w_.prepareGrids();
+        auto consider = [&](btCollisionObject* o) {
+            if (o->getUserIndex() == kStandaloneObject) {
+                auto* s = static_cast<ColliderState*>(o->getUserPointer());
+                if (blocks(w_, self_, *s)) add(*s, o, o->getCollisionShape(), o->getWorldTransform(), lo, hi);
+                return;
+            }
+            if (o->getUserIndex() != kBodyObject) return;
+            auto* b = static_cast<BodyState*>(o->getUserPointer());
+            for (int i = 0; i < int(b->solids.size()); ++i) {
+                ColliderState* s = b->solids[i];
+                if (!blocks(w_, self_, *s)) continue;
+                add(*s, o, s->shape.get(), o->getWorldTransform() * b->compound->getChildTransform(i), lo, hi);
+            }
+        };
+        w_.moverGrid.overlap(lo, hi, consider);
+        w_.staticGrid.overlap(lo, hi, consider);
+    }
+
+    btVector3 recover(btVector3 pos, const btVector3& motion) {
         for (int i = 0; i < kRecoverIterations; ++i) {
-            place(pos);
-            Penetration p(w_, self_);
-            w_.world.contactTest(self_.object.get(), p);
-            if (p.deepest >= 0) break;
-            pos += p.push * (-p.deepest + kGap * 0.5f);
+            if ((pos - gatheredAt_).length2() > kGatherSlack * kGatherSlack * 0.25f) gather(pos, motion);
+            float deepest = 0;
+            btVector3 push(0, 0, 0);
+            deepestOverlap(pos, deepest, push);
+            if (deepest >= 0) break;
+            pos += push * (-deepest + kGap * 0.5f);
         }
         return pos;
     }
@@ -197,26 +229,192 @@ public:
         self_.lastPlacement = t;
         self_.placedOrigin = toVec(pos);
         self_.placedRotation = Quat(1, 0, 0, 0);
-        w_.world.updateSingleAabb(self_.object.get());
+        w_.refreshBounds(*self_.object, self_.ray);
     }
 
     bool walkable(const btVector3& n) const { return n.dot(kUpBt) >= cosSlope_ - 1e-4f; }
 
 private:
+    void add(ColliderState& s, btCollisionObject* o, const btCollisionShape* shape, const btTransform& placement,
+             const btVector3& lo, const btVector3& hi) {
+        Obstacle ob;
+        ob.collider = &s;
+        ob.object = o;
+        ob.shape = shape;
+        ob.placement = placement;
+        shape->getAabb(placement, ob.lo, ob.hi);
+        if (!boxesOverlap(lo, hi, ob.lo, ob.hi)) return;
+        const btMatrix3x3& basis = placement.getBasis();
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                // Upright: its own up axis is the world's (either way round).
+                if (std::abs(basis[1][1]) > 1 - 1e-6f) {
+                    const auto* box = static_cast<const btBoxShape*>(shape);
+                    ob.form = Obstacle::Form::UprightBox;
+                    ob.half = box->getHalfExtentsWithoutMargin();
+                    ob.rounding = box->getMargin();
+                }
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                ob.form = Obstacle::Form::UprightSegment;
+                ob.rounding = static_cast<const btSphereShape*>(shape)->getRadius();
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                int axis = capsule->getUpAxis();
+                if (std::abs(basis[1][axis]) > 1 - 1e-6f) {
+                    ob.form = Obstacle::Form::UprightSegment;
+                    ob.half.setValue(0, capsule->getHalfHeight(), 0);
+                    ob.rounding = capsule->getRadius();
+                }
+                break;
+            }
+            default: break;
+        }
+        w_.characterObstacles.push_back(ob);
+    }
+
+    // The capsule's bounds at `centre`, grown by `margin`.
+    void bounds(const btVector3& centre, float margin, btVector3& lo, btVector3& hi) const {
+        btVector3 extent(radius_ + margin, halfSegment_ + radius_ + margin, radius_ + margin);
+        lo = centre - extent;
+        hi = centre + extent;
+    }
+
+    // The capsule at `centre` against one obstacle, as the obstacle's local problem: a point
+    // `o` and the shape it must keep out of (half extents `half`, rounded by `rounding`).
+    struct Local {
+        btVector3 o, half;
+        float rounding;
+    };
+    Local local(const Obstacle& ob, const btVector3& centre) const {
+        if (ob.form == Obstacle::Form::UprightBox) {
+            btVector3 o = ob.placement.invXform(centre);
+            return {o, ob.half + btVector3(0, halfSegment_, 0), ob.rounding + radius_};
+        }
+        return {centre - ob.placement.getOrigin(), btVector3(0, ob.half.y() + halfSegment_, 0), ob.rounding + radius_};
+    }
+    btVector3 toWorldDirection(const Obstacle& ob, const btVector3& v) const {
+        return ob.form == Obstacle::Form::UprightBox ? ob.placement.getBasis() * v : v;
+    }
+    btVector3 toLocalDirection(const Obstacle& ob, const btVector3& v) const {
+        return ob.form == Obstacle::Form::UprightBox ? ob.placement.getBasis().transpose() * v : v;
+    }
+    // Where the capsule, its centre at local `p`, touches the obstacle, back in world space.
+    btVector3 contactPoint(const Obstacle& ob, const btVector3& p, const btVector3& localNormal) const {
+        btVector3 surface;
+        if (ob.form == Obstacle::Form::UprightBox) {
+            surface.setValue(std::clamp(p.x(), -ob.half.x(), ob.half.x()),
+                             contactHeight(p.y(), halfSegment_, ob.half.y()),
+                             std::clamp(p.z(), -ob.half.z(), ob.half.z()));
+        } else {
+            surface.setValue(0, contactHeight(p.y(), halfSegment_, ob.half.y()), 0);
+        }
+        surface += localNormal * ob.rounding;
+        return ob.form == Obstacle::Form::UprightBox ? ob.placement(surface) : surface + ob.placement.getOrigin();
+    }
+
+    // How far the capsule at `centre` is from the shape (negative: overlapping) and which way is out.
+    float distance(const Obstacle& ob, const btVector3& centre, btVector3& normal) const {
+        Local l = local(ob, centre);
+        btVector3 localNormal;
+        float d = roundedBoxDistance(l.o, l.half, l.rounding, localNormal);
+        normal = toWorldDirection(ob, localNormal);
+        return d;
+    }
+
+    void deepestOverlap(const btVector3& pos, float& deepest, btVector3& push) {
+        btVector3 lo, hi;
+        bounds(pos, kTouching, lo, hi);
+        bool placed = false;
+        for (Obstacle& ob : w_.characterObstacles) {
+            if (!boxesOverlap(lo, hi, ob.lo, ob.hi)) continue;
+            if (ob.form == Obstacle::Form::General) {
+                if (!placed) place(pos);
+                placed = true;
+                Penetration p(w_, self_);
+                w_.world.contactPairTest(self_.object.get(), ob.object, p);
+                if (p.deepest < deepest) {
+                    deepest = p.deepest;
+                    push = p.push;
+                }
+                continue;
+            }
+            btVector3 n;
+            float d = distance(ob, pos, n);
+            if (d < -1e-4f && d < deepest) {
+                deepest = d;
+                push = n;
+            }
+        }
+    }
+
+    // The first obstacle the capsule meets moving from `from` by `delta`, stopping at whatever
+    // it moves into (not at what it leaves or slides along).
     SweepHit sweep(const btVector3& from, const btVector3& delta) {
         SweepHit out;
         float len = delta.length();
         if (len < 1e-7f) return out;
         btVector3 dir = delta / len;
-        CapsuleSweep cb(w_, self_, dir);
-        w_.world.convexSweepTest(shape_, btTransform(btQuaternion::getIdentity(), from),
-                                 btTransform(btQuaternion::getIdentity(), from + delta), cb, 0);
-        if (!cb.hit) return out;
+        btVector3 lo, hi, lo2, hi2;
+        bounds(from, kTouching, lo, hi);
+        bounds(from + delta, kTouching, lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+        float best = len;
+        for (Obstacle& ob : w_.characterObstacles) {
+            if (!boxesOverlap(lo, hi, ob.lo, ob.hi)) continue;
+            if (ob.form == Obstacle::Form::General) {
+                sweepGeneral(ob, from, delta, len, best, out);
+                continue;
+            }
+            Local l = local(ob, from);
+            btVector3 d = toLocalDirection(ob, dir);
+            btVector3 localNormal;
+            float t = 0;
+            if (roundedBoxDistance(l.o, l.half, l.rounding, localNormal) > kTouching) {
+                if (!rayRoundedBox(l.o, d, best, l.half, l.rounding, t)) continue;
+                roundedBoxDistance(l.o + d * t, l.half, l.rounding, localNormal);
+            }
+            if (t >= best && out.hit) continue;
+            if (localNormal.dot(d) > -1e-3f) continue;
+            best = t;
+            out.hit = true;
+            out.distance = t;
+            out.normal = toWorldDirection(ob, localNormal);
+            out.point = contactPoint(ob, l.o + d * t, localNormal);
+        }
+        return out;
+    }
+
+    void sweepGeneral(const Obstacle& ob, const btVector3& from, const btVector3& delta, float len, float& best,
+                      SweepHit& out) {
+        ObstacleSweep cb(delta / len);
+        cb.m_closestHitFraction = best / len;
+        btCollisionWorld::objectQuerySingle(shape_, btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), from + delta), ob.object,
+                                            ob.shape, ob.placement, cb, 0);
+        if (!cb.hit) return;
+        best = cb.m_closestHitFraction * len;
         out.hit = true;
-        out.distance = cb.m_closestHitFraction * len;
+        out.distance = best;
         out.normal = cb.normal;
         out.point = cb.point;
-        return out;
+    }
+
+    // Whether a short ray straight down from `from` meets walkable ground among the obstacles.
+    bool probeWalkable(const btVector3& from, const btVector3& to) {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        GroundProbe probe;
+        btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        for (Obstacle& ob : w_.characterObstacles) {
+            if (boxesOverlap(lo, hi, ob.lo, ob.hi)) {
+                btCollisionWorld::rayTestSingle(fromT, toT, ob.object, ob.shape, ob.placement, probe);
+            }
+        }
+        return probe.hasHit() && walkable(probe.normal.normalized());
     }
 
     // Ground to stand on: a walkable surface, or the edge of one (the rounded bottom meets
@@ -231,10 +429,7 @@ private:
         outward -= kUpBt * outward.dot(kUpBt);
         if (outward.length2() < 1e-10f) return false;
         btVector3 from = h.point + outward.normalized() * kProbeInset + kUpBt * kProbeHeight;
-        btVector3 to = from - kUpBt * (2 * kProbeHeight);
-        GroundProbe probe(w_, self_);
-        w_.world.rayTest(from, to, probe);
-        return probe.hasHit() && walkable(probe.normal.normalized());
+        return probeWalkable(from, from - kUpBt * (2 * kProbeHeight));
     }
 
     // How far short of a hit to stop so that the gap holds along the surface normal.
@@ -271,9 +466,11 @@ private:
     WorldImpl& w_;
     CharacterController& cc_;
     ColliderState& self_;
-    btConvexShape* shape_;
+    btCapsuleShape* shape_;
+    float halfSegment_, radius_;
     float cosSlope_;
     float feetAtStart_ = 0;
+    btVector3 gatheredAt_{0, 0, 0};
 };
 
 }  // namespace
@@ -294,9 +491,10 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     Vec3 offset = t.rotation() * center;
     btVector3 start = toBt(t.position() + offset);
     Mover mover(w, *this, *self);
-    btVector3 from = mover.recover(start);
-    mover.setStart(from);
     btVector3 motionBt = toBt(motion);
+    mover.gather(start, motionBt);
+    btVector3 from = mover.recover(start, motionBt);
+    mover.setStart(from);
     bool wasGrounded = isGrounded();
     std::uint8_t flags = 0;
     btVector3 end = mover.attempt(from, motionBt, wasGrounded, true, flags);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_test_fixture.h"
 
 namespace eng::physics_test {
@@ -173,6 +174,86 @@ TEST_F(CharacterTest, IsHitByQueriesAndPushesOutOfWhatItWasPlacedIn) {
     cc.move({0, -0.01f, 0});
     EXPECT_NEAR(feet(cc), 0, 0.02f);
 }
+
+
+// ---- Every kind of shape, head-on ---------------------------------------------------------------
+
+// What the character walks into: built about (0, 1, 0) and met head-on, walking toward its
+// centre along `approachYaw` (degrees from +z).
+struct ShapeCase {
+    const char* name;
+    void (*build)(SceneObject& at);
+    float approachYaw = 0;
+};
+
+void yawedBox(SceneObject& o) {
+    o.transform().setLocalEulerAngles({0, 30, 0});
+    addBoxCollider(o, {.size = {2, 3, 1}});
+}
+void sphere(SceneObject& o) { addSphereCollider(o, {.radius = 0.7f}); }
+void uprightCapsule(SceneObject& o) { addCapsuleCollider(o, {.radius = 0.3f, .height = 2}); }
+void lyingCapsule(SceneObject& o) { addCapsuleCollider(o, {.radius = 0.3f, .height = 3, .direction = 0}); }
+void tiltedBox(SceneObject& o) {
+    o.transform().setLocalEulerAngles({20, 0, 0});
+    addBoxCollider(o, {.size = {2, 3, 1}});
+}
+void otherCharacter(SceneObject& o) { addCharacterController(o, {.height = 1.6f, .radius = 0.35f}); }
+void bodyOfTwoBoxes(SceneObject& o) {
+    addRigidbody(o, {.isKinematic = true});
+    SceneObject& left = SceneObject::create("Left");
+    left.transform().setParent(&o.transform(), false);
+    left.transform().setLocalPosition({-1.5f, 0, 0});
+    addBoxCollider(left);
+    SceneObject& middle = SceneObject::create("Middle");
+    middle.transform().setParent(&o.transform(), false);
+    addBoxCollider(middle, {.size = {1, 2, 0.5f}});
+}
+void meshWall(SceneObject& o) {
+    addMeshCollider(o, {.vertices = {{-2, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-2, 2, 0}}, .triangles = {0, 2, 1, 0, 3, 2}});
+}
+
+// Bullet's own sweep of the character's capsule, for the distance it can go.
+struct SweepPast final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepPast(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self_(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self_ && ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self_;
+};
+
+class ShapeTest : public CharacterTest, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeTest, WalkingHeadOnStopsAGapShortOfWhereBulletsSweepMeetsTheShape) {
+    GetParam().build(object("Shape", {0, 1, 0}));
+    const Vec3 along = math::euler({0, GetParam().approachYaw, 0}) * math::kForward;
+    const Vec3 start = Vec3(0, 1.05f, 0) - along * 4.0f;
+    // No step and no ground: the move is one straight sweep into the shape.
+    CharacterController& cc =
+        addCharacterController(object("Player", start), {.height = 2, .radius = 0.4f, .stepOffset = 0});
+    Physics::syncTransforms();
+    btCapsuleShape capsule(0.4f, 1.2f);
+    btVector3 from = physics_detail::toBt(start), to = physics_detail::toBt(start + along * 6.0f);
+    SweepPast theirs(physics_detail::objectOf(*cc.state()), from, to);
+    world.impl().world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
+                                       btTransform(btQuaternion::getIdentity(), to), theirs, 0);
+    ASSERT_TRUE(theirs.hasHit());
+    const float reach = theirs.m_closestHitFraction * 6;
+
+    cc.move(along * 6.0f);
+    const Vec3 moved = cc.transform().position() - start;
+    EXPECT_NEAR(glm::dot(moved, along), reach - 0.005f, 2.5e-3f);
+    EXPECT_NEAR(glm::length(moved - along * glm::dot(moved, along)), 0, 2e-3f);
+    EXPECT_TRUE(cc.collisionFlags() & kCollidedSides);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTest,
+                         testing::Values(ShapeCase{"YawedBox", yawedBox, 30}, ShapeCase{"Sphere", sphere},
+                                         ShapeCase{"UprightCapsule", uprightCapsule},
+                                         ShapeCase{"LyingCapsule", lyingCapsule}, ShapeCase{"TiltedBox", tiltedBox},
+                                         ShapeCase{"OtherCharacter", otherCharacter},
+                                         ShapeCase{"BodyOfTwoBoxes", bodyOfTwoBoxes}, ShapeCase{"MeshWall", meshWall}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eng::physics_test

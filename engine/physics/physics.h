@@ -351,8 +351,8 @@ CharacterController& addCharacterController(SceneObject& object, const Character
 // The engine's physics system: Engine::current().system<PhysicsWorld>() (or get()).
 // Queries never fail: a zero-length ray, a zero direction, a negative radius or an empty
 // mask find nothing. Per-frame queries do not allocate once their buffers have grown.
-// Rays find static colliders through an index rebuilt after any static collider moves or
-// changes: give things that move every frame a kinematic Rigidbody.
+// Rays find colliders through grids kept up to date as colliders join, move and leave, so
+// a ray's cost follows what lies near its path, not how many colliders the world holds.
 class PhysicsWorld final : public EngineSystem {
 public:
     PhysicsWorld();

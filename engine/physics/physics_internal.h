@@ -13,7 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/ray_grid.h"
 
 namespace eng::physics_detail {
 
@@ -39,6 +41,12 @@ struct ShapeKey {
 
 struct BodyState;
 
+// Which ray grid lists a Bullet object, and where.
+struct RayEntry {
+    RayGrid* grid = nullptr;
+    RayGrid::Handle handle = RayGrid::kNone;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     std::uint64_t id = 0;  // the collider's instance id
@@ -61,6 +69,8 @@ struct ColliderState {
     Quat placedRotation{1, 0, 0, 0};
     int ignoredPairs = 0;
     std::size_t slot = 0;  // index in WorldImpl::colliders
+    RayEntry ray;          // standalone colliders
+    Ref<Transform> watched;  // the collider's transform, which reports its moves
 };
 
 struct BodyState {
@@ -84,6 +94,7 @@ struct BodyState {
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;
     std::size_t slot = 0;
+    RayEntry ray;  // while in the world
 };
 
 struct PairKey {
@@ -107,6 +118,38 @@ struct Touch {
     btVector3 impulseOnA{0, 0, 0};
 };
 
+// The touches collected in a step, found by pair: open addressing over indices into the
+// step's list, so a step with many contacts does not search the list for each point.
+class TouchTable {
+public:
+    // Empties the table for up to `count` touches.
+    void reset(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2) size *= 2;
+        if (slots_.size() == size) {
+            std::fill(slots_.begin(), slots_.end(), 0u);
+        } else {
+            slots_.assign(size, 0u);
+        }
+        mask_ = size - 1;
+    }
+    // The slot of `key`: index + 1 into `touches`, or 0 where it would go.
+    std::uint32_t& find(const PairKey& key, const std::vector<Touch>& touches) {
+        std::uint64_t h = (key.a * 0x9E3779B97F4A7C15ull) ^ (key.b + 0x7F4A7C159E3779B9ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (std::size_t i = std::size_t(h) & mask_;; i = (i + 1) & mask_) {
+            std::uint32_t& slot = slots_[i];
+            if (slot == 0 || touches[slot - 1].key == key) return slot;
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
 // One raw query hit before ordering.
 struct QueryHit {
     ColliderState* collider = nullptr;
@@ -115,28 +158,20 @@ struct QueryHit {
     btVector3 normal{0, 0, 0};
 };
 
-// Rays look for static colliders in a uniform grid, built when the set of static colliders
-// or their placement changes, and test everything that moves (bodies, characters, triggers
-// on bodies) one by one: Bullet's broadphase tree costs several times more per ray.
-struct RayIndex {
-    struct Item {
-        btVector3 lo, hi;  // the broadphase bounds when built
-        btCollisionObject* object = nullptr;
-        std::uint32_t stamp = 0;
-    };
-    std::vector<Item> items;
-    std::vector<std::uint32_t> cellStart;  // cells + 1 offsets into cellItems
-    std::vector<std::uint32_t> cellItems;
-    std::vector<btCollisionObject*> movers;
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    float cell = 1;
-    int counts[3] = {0, 0, 0};
-    std::uint32_t stamp = 0;
-    bool dirty = true;
-
-    void build(const std::vector<std::unique_ptr<ColliderState>>& colliders,
-               const std::vector<std::unique_ptr<BodyState>>& bodies);
-    int cellIndex(int x, int y, int z) const { return (z * counts[1] + y) * counts[0] + x; }
+// One collider the capsule may meet during a move, read once per move. Upright boxes and
+// vertical capsules and spheres are met in closed form: the capsule's segment is folded into
+// the obstacle (a box grows taller by it, a vertical segment longer), leaving a point swept at
+// a rounded box or a capsule. Anything else (meshes, tilted shapes) is left to Bullet.
+struct CharacterObstacle {
+    enum class Form : std::uint8_t { UprightBox, UprightSegment, General };
+    Form form = Form::General;
+    ColliderState* collider = nullptr;
+    btCollisionObject* object = nullptr;
+    const btCollisionShape* shape = nullptr;
+    btTransform placement;  // world
+    btVector3 lo, hi;       // world bounds
+    btVector3 half{0, 0, 0};  // the box's half extents inside its margin; the segment's (0, half length, 0)
+    float rounding = 0;       // the box's margin, the segment's radius
 };
 
 class FilteringDispatcher final : public btCollisionDispatcher {
@@ -154,9 +189,9 @@ struct BroadphaseFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
-struct WorldImpl {
+struct WorldImpl final : Transform::MoveListener {
     explicit WorldImpl(PhysicsWorld& owner);
-    ~WorldImpl();
+    ~WorldImpl() override;
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
@@ -170,12 +205,14 @@ struct WorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
+    std::vector<Ref<Transform>> movedTransforms;  // of colliders, since the last sync
     bool bodiesNeedSorting = false;
 
     LayerMask layerMatrix[kLayerCount];
     std::unordered_set<PairKey, PairKeyHash> ignoredPairs;
 
     std::vector<Touch> touching, touchingNext;
+    TouchTable touchTable;
     struct Event {
         Ref<Collider> a, b;
         bool trigger = false;
@@ -185,8 +222,13 @@ struct WorldImpl {
     std::vector<Ref<Component>> receivers;
 
     std::vector<QueryHit> queryHits;
-    RayIndex rayIndex;
+    // Rays and box queries find colliders through two grids: one of static colliders, which
+    // rarely change, and one of everything that moves (bodies, characters, triggers on bodies,
+    // and static colliders once code has moved them), kept up to date as they move.
+    RayGrid staticGrid;
+    RayGrid moverGrid{2.0f};
     std::vector<ColliderState*> overlapScratch;
+    std::vector<CharacterObstacle> characterObstacles;  // of the move being made
     btSphereShape querySphere{0.5f};
     btCollisionObject querySphereObject;
     float lastStepSeconds = 0.02f;
@@ -211,6 +253,9 @@ struct WorldImpl {
 
     // The step.
     void syncAll();
+    bool fieldsEdited(const ColliderState& s) const;
+    void transformMoved(Transform& t) override;
+    void syncMoved();
     void syncCollider(ColliderState& s);
     void syncBody(BodyState& b);
     void writeBack();
@@ -227,6 +272,18 @@ struct WorldImpl {
     }
     void forgetIgnoredPairsOf(ColliderState& s);
     void cleanPair(btCollisionObject* a, btCollisionObject* b);
+
+    // The ray grids.
+    void indexObject(btCollisionObject& object, RayEntry& entry, bool moving);
+    void unindex(RayEntry& entry);
+    // The object's bounds changed (Bullet's updateSingleAabb, or a step moved it).
+    void reindex(btCollisionObject& object, RayEntry& entry);
+    void refreshBounds(btCollisionObject& object, RayEntry& entry) {
+        world.updateSingleAabb(&object);
+        reindex(object, entry);
+    }
+    void reindexMovers();
+    void prepareGrids();
 
     // Queries.
     float clipToWorld(const btVector3& from, const btVector3& dir, float maxDistance, float inflate = 0) const;

@@ -104,7 +104,8 @@ btScalar volumeOf(const btCollisionShape& shape) {
     }
 }
 
-ShapeKey keyOf(const Collider& c) {
+// What a shape is built from that lives on the collider itself (the scale comes from its transform).
+ShapeKey fieldKeyOf(const Collider& c) {
     ShapeKey k;
     k.center = c.center;
     switch (c.shapeKind()) {
@@ -119,10 +120,15 @@ ShapeKey keyOf(const Collider& c) {
         case Collider::Shape::Character: {
             const auto& cc = static_cast<const CharacterController&>(c);
             k.dims = {cc.radius, cc.height, 0};
-            return k;  // unscaled
+            break;
         }
     }
-    k.scale = c.transform().lossyScale();
+    return k;
+}
+
+ShapeKey keyOf(const Collider& c) {
+    ShapeKey k = fieldKeyOf(c);
+    if (c.shapeKind() != Collider::Shape::Character) k.scale = c.transform().lossyScale();  // characters are unscaled
     return k;
 }
 
@@ -252,6 +258,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
     world.setForceUpdateAllAabbs(false);
     for (LayerMask& m : layerMatrix) m = kAllLayers;
     querySphereObject.setCollisionShape(&querySphere);
+    Transform::setMoveListener(this);
 }
 
 WorldImpl::~WorldImpl() {
@@ -261,8 +268,10 @@ WorldImpl::~WorldImpl() {
     }
     for (auto& c : colliders) {
         if (c->object) world.removeCollisionObject(c->object.get());
+        if (Transform* t = c->watched.get()) t->removeMoveWatch();
         c->collider->state_ = nullptr;
     }
+    Transform::setMoveListener(nullptr);
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
     gWorld = nullptr;
@@ -361,14 +370,14 @@ void WorldImpl::addStandalone(ColliderState& s) {
     o.setWorldTransform(s.lastPlacement);
     o.setInterpolationWorldTransform(s.lastPlacement);
     world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    rayIndex.dirty = true;
+    indexObject(o, s.ray, s.kind != Kind::Static);
 }
 
 void WorldImpl::detach(ColliderState& s) {
     if (s.object) {
+        unindex(s.ray);
         world.removeCollisionObject(s.object.get());
         s.object.reset();
-        rayIndex.dirty = true;
     }
     if (BodyState* b = s.body) {
         if (s.childIndex >= 0) {
@@ -394,6 +403,8 @@ void WorldImpl::placeCollider(Collider& c) {
         s->slot = colliders.size() - 1;
         s->collider = &c;
         s->id = c.instanceId();
+        s->watched = &c.transform();
+        c.transform().addMoveWatch();
         c.state_ = s;
     } else {
         detach(*s);
@@ -424,6 +435,7 @@ void WorldImpl::removeCollider(Collider& c) {
     if (!s) return;
     detach(*s);
     forgetIgnoredPairsOf(*s);
+    if (Transform* t = s->watched.get()) t->removeMoveWatch();
     std::size_t slot = s->slot;
     colliders[slot] = std::move(colliders.back());
     colliders[slot]->slot = slot;
@@ -456,15 +468,20 @@ void WorldImpl::createBody(Rigidbody& r) {
 void WorldImpl::removeBody(Rigidbody& r) {
     BodyState* b = r.state_;
     if (!b) return;
-    if (b->inWorld) world.removeRigidBody(b->body.get());
-    rayIndex.dirty = true;
+    if (b->inWorld) {
+        unindex(b->ray);
+        world.removeRigidBody(b->body.get());
+    }
     for (ColliderState* s : b->solids) {
         s->body = nullptr;
         s->childIndex = -1;
         enqueue(*s->collider);
     }
     for (ColliderState* s : b->triggers) {
-        if (s->object) world.removeCollisionObject(s->object.get());
+        if (s->object) {
+            unindex(s->ray);
+            world.removeCollisionObject(s->object.get());
+        }
         s->object.reset();
         s->body = nullptr;
         enqueue(*s->collider);
@@ -480,8 +497,10 @@ void WorldImpl::removeBody(Rigidbody& r) {
 void WorldImpl::setKinematic(BodyState& b, bool kinematic) {
     b.kinematic = kinematic;
     btRigidBody& body = *b.body;
-    if (b.inWorld) world.removeRigidBody(&body);
-    rayIndex.dirty = true;
+    if (b.inWorld) {
+        unindex(b.ray);
+        world.removeRigidBody(&body);
+    }
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
@@ -567,13 +586,13 @@ void WorldImpl::updateBodyMass(BodyState& b) {
     if (!b.inWorld) {
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
-        rayIndex.dirty = true;
+        indexObject(body, b.ray, true);
         // Adding gives the body the world's gravity; keep it off where asked.
         if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
         if (b.kinematic) body.setActivationState(DISABLE_DEACTIVATION);
         else body.forceActivationState(ACTIVE_TAG);
     } else {
-        world.updateSingleAabb(&body);
+        refreshBounds(body, b.ray);
         body.activate(true);
     }
 }
@@ -609,7 +628,69 @@ void WorldImpl::flush() {
     }
 }
 
+// ---- The ray grids ---------------------------------------------------------------------------
+
+void WorldImpl::indexObject(btCollisionObject& o, RayEntry& e, bool moving) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (!p) return;
+    e.grid = moving ? &moverGrid : &staticGrid;
+    e.handle = e.grid->insert(&o, p->m_aabbMin, p->m_aabbMax);
+}
+
+void WorldImpl::unindex(RayEntry& e) {
+    if (!e.grid) return;
+    e.grid->remove(e.handle);
+    e = {};
+}
+
+void WorldImpl::reindex(btCollisionObject& o, RayEntry& e) {
+    const btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (e.grid && p) e.grid->update(e.handle, p->m_aabbMin, p->m_aabbMax);
+}
+
+void WorldImpl::reindexMovers() {
+    moverGrid.refreshAll([](const btCollisionObject* o, btVector3& lo, btVector3& hi) {
+        lo = o->getBroadphaseHandle()->m_aabbMin;
+        hi = o->getBroadphaseHandle()->m_aabbMax;
+    });
+}
+
+void WorldImpl::prepareGrids() {
+    staticGrid.prepare();
+    btVector3 lo, hi;
+    if (staticGrid.bounds(lo, hi)) {
+        moverGrid.prepare(&lo, &hi);
+    } else {
+        moverGrid.prepare();
+    }
+}
+
 // ---- The step -------------------------------------------------------------------------------
+
+bool WorldImpl::fieldsEdited(const ColliderState& s) const {
+    const Collider& c = *s.collider;
+    bool trigger = c.isTrigger && c.shapeKind() != Collider::Shape::Character;
+    ShapeKey k = fieldKeyOf(c);
+    k.scale = s.key.scale;
+    return trigger != s.isTrigger || !(k == s.key);
+}
+
+void WorldImpl::transformMoved(Transform& t) { movedTransforms.emplace_back(&t); }
+
+void WorldImpl::syncMoved() {
+    // Syncing moves no transform, but re-placing a collider may; those join this same pass.
+    for (std::size_t i = 0; i < movedTransforms.size(); ++i) {
+        Transform* t = movedTransforms[i].get();
+        if (!t) continue;
+        t->moveHeard();
+        const auto& components = t->gameObject().components();
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            auto* c = dynamic_cast<Collider*>(components[k].get());
+            if (c && c->state_) syncCollider(*c->state_);
+        }
+    }
+    movedTransforms.clear();
+}
 
 void WorldImpl::syncCollider(ColliderState& s) {
     Collider& c = *s.collider;
@@ -630,7 +711,13 @@ void WorldImpl::syncCollider(ColliderState& s) {
             s.lastPlacement = w;
             s.object->setWorldTransform(w);
             world.updateSingleAabb(s.object.get());
-            if (s.kind == Kind::Static) rayIndex.dirty = true;
+            if (s.ray.grid == &staticGrid) {
+                // Moved once, it may move again: the static grid stays as it is.
+                unindex(s.ray);
+                indexObject(*s.object, s.ray, true);
+            } else {
+                reindex(*s.object, s.ray);
+            }
         }
     } else if (s.body) {
         btTransform p = placementInBody(c, *s.body);
@@ -657,7 +744,7 @@ void WorldImpl::syncBody(BodyState& b) {
             body.setWorldTransform(placement);
             body.setInterpolationWorldTransform(placement);
             body.activate(true);
-            world.updateSingleAabb(&body);
+            refreshBounds(body, b.ray);
             b.writtenPosition = p;
             b.writtenRotation = q;
         }
@@ -665,9 +752,14 @@ void WorldImpl::syncBody(BodyState& b) {
     b.velocityBeforeStep = body.getLinearVelocity();
 }
 
+// Only colliders whose transforms moved are placed again; the rest only have their fields
+// compared, which is what a collider that never moves costs a step.
 void WorldImpl::syncAll() {
     flush();
-    for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (fieldsEdited(*colliders[i])) placeCollider(*colliders[i]->collider);
+    }
+    syncMoved();
     flush();  // colliders re-placed for changed fields
     for (auto& b : bodies) syncBody(*b);
 }
@@ -699,6 +791,9 @@ Ref<Rigidbody> bodyOf(const ColliderState& s) { return s.body ? Ref<Rigidbody>(s
 void WorldImpl::collectTouches() {
     touchingNext.clear();
     const int manifolds = dispatcher.getNumManifolds();
+    std::size_t points = 0;
+    for (int m = 0; m < manifolds; ++m) points += std::size_t(dispatcher.getManifoldByIndexInternal(m)->getNumContacts());
+    touchTable.reset(points);
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
@@ -708,23 +803,18 @@ void WorldImpl::collectTouches() {
             ColliderState* s1 = resolve(manifold->getBody1(), pt.m_index1);
             if (!s0 || !s1 || s0 == s1) continue;
             PairKey key = pairKey(s0->id, s1->id);
-            Touch* touch = nullptr;
-            for (Touch& t : touchingNext) {
-                if (t.key == key) {
-                    touch = &t;
-                    break;
-                }
-            }
             bool aIsFirst = s0->id == key.a;
-            if (!touch) {
+            std::uint32_t& slot = touchTable.find(key, touchingNext);
+            if (slot == 0) {
                 Touch fresh;
                 fresh.key = key;
                 fresh.a = aIsFirst ? s0 : s1;
                 fresh.b = aIsFirst ? s1 : s0;
                 fresh.minSeparation = pt.getDistance();
                 touchingNext.push_back(fresh);
-                touch = &touchingNext.back();
+                slot = std::uint32_t(touchingNext.size());
             }
+            Touch* touch = &touchingNext[slot - 1];
             touch->minSeparation = std::min(touch->minSeparation, pt.getDistance());
             // The manifold's normal points from body 1 toward body 0.
             btVector3 towardA = aIsFirst ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
@@ -837,6 +927,7 @@ void PhysicsWorld::physicsStep(float fixedDeltaSeconds) {
     // Bullet's solver has one count; it does both kinds of work in each pass.
     w.world.getSolverInfo().m_numIterations = std::max(1, iterations + velocityIterations);
     w.world.stepSimulation(fixedDeltaSeconds, 0);
+    w.reindexMovers();
     w.writeBack();
     w.collectTouches();
     w.deliverEvents();

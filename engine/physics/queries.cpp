@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/closed_form.h"
 #include "engine/physics/physics_internal.h"
 
 namespace eng {
@@ -120,81 +121,6 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     QueryTriggers triggers_;
 };
 
-// ---- Rays against primitives, solved in closed form -----------------------------------------
-// Bullet casts rays at convex shapes by iteration; boxes, spheres and capsules have exact
-// answers that cost a fraction of that. All take the ray in the shape's frame with a unit
-// direction, and report the entry distance (metres) and normal; a ray starting inside
-// reports nothing, as Bullet's own cast does.
-
-bool rayBox(const btVector3& o, const btVector3& d, float length, const btVector3& half, float& t,
-            btVector3& normal) {
-    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-    int enterAxis = -1;
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) {
-        if (o[i] < -half[i] || o[i] > half[i]) inside = false;
-        if (std::abs(d[i]) < 1e-12f) {
-            if (o[i] < -half[i] || o[i] > half[i]) return false;
-            continue;
-        }
-        float inv = 1 / d[i];
-        float t1 = (-half[i] - o[i]) * inv, t2 = (half[i] - o[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > enter) {
-            enter = t1;
-            enterAxis = i;
-        }
-        exit = std::min(exit, t2);
-    }
-    if (inside || enterAxis < 0 || enter > exit || enter < 0 || enter > length) return false;
-    t = enter;
-    normal.setZero();
-    normal[enterAxis] = d[enterAxis] > 0 ? -1 : 1;
-    return true;
-}
-
-bool raySphere(const btVector3& o, const btVector3& d, float length, float r, float& t, btVector3& normal) {
-    float c = o.dot(o) - r * r;
-    if (c <= 0) return false;
-    float b = o.dot(d);
-    float h = b * b - c;
-    if (b >= 0 || h < 0) return false;
-    t = -b - std::sqrt(h);
-    if (t > length) return false;
-    normal = (o + d * t) / r;
-    return true;
-}
-
-// A capsule whose segment runs from a to b.
-bool rayCapsule(const btVector3& o, const btVector3& d, float length, const btVector3& a, const btVector3& b, float r,
-                float& t, btVector3& normal) {
-    btVector3 ba = b - a, oa = o - a;
-    float baba = ba.dot(ba), bard = ba.dot(d), baoa = ba.dot(oa);
-    // Starting inside: no hit.
-    float along = baba > 0 ? std::clamp(baoa / baba, 0.0f, 1.0f) : 0.0f;
-    if ((oa - ba * along).length2() <= r * r) return false;
-    float k = baba - bard * bard;
-    if (k > 1e-9f) {
-        float q = baba * d.dot(oa) - baoa * bard;
-        float c = baba * oa.dot(oa) - baoa * baoa - r * r * baba;
-        float h = q * q - k * c;
-        if (h < 0) return false;
-        float tb = (-q - std::sqrt(h)) / k;
-        float y = baoa + tb * bard;
-        if (y > 0 && y < baba) {
-            if (tb < 0 || tb > length) return false;
-            t = tb;
-            normal = (oa + d * tb - ba * (y / baba)) / r;
-            return true;
-        }
-        // Past an end of the body: the cap on that side.
-        btVector3 centre = y <= 0 ? a : b;
-        return raySphere(o - centre, d, length, r, t, normal);
-    }
-    // Along the axis: the cap met first.
-    return raySphere(o - (bard > 0 ? a : b), d, length, r, t, normal);
-}
-
 // Exact distance to a primitive's surface in world space; false when the shape is not one
 // of the three (the caller falls back on Bullet).
 bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btVector3& from, const btVector3& dir,
@@ -279,77 +205,13 @@ struct FastRay {
     RayCallback fallback;
 };
 
-// Where a ray from `from` along unit `dir` is inside the box, clipped to [0, length].
-bool slab(const btVector3& from, const btVector3& dir, float length, const btVector3& lo, const btVector3& hi,
-          float& enter, float& exit) {
-    enter = 0;
-    exit = length;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(dir[i]) < 1e-12f) {
-            if (from[i] < lo[i] || from[i] > hi[i]) return false;
-            continue;
-        }
-        float inv = 1 / dir[i];
-        float t1 = (lo[i] - from[i]) * inv, t2 = (hi[i] - from[i]) * inv;
-        if (t1 > t2) std::swap(t1, t2);
-        enter = std::max(enter, t1);
-        exit = std::min(exit, t2);
-        if (enter > exit) return false;
-    }
-    return true;
-}
-
-void castThroughIndex(RayIndex& index, FastRay& ray) {
-    const btVector3& from = ray.from_;
-    const btVector3& dir = ray.dir_;
-    for (btCollisionObject* o : index.movers) {
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        float enter, exit;
-        if (p && slab(from, dir, ray.length_, p->m_aabbMin, p->m_aabbMax, enter, exit)) ray.test(o);
-    }
-    float enter, exit;
-    if (index.items.empty() || !slab(from, dir, ray.length_, index.lo, index.hi, enter, exit)) return;
-    if (++index.stamp == 0) {
-        for (auto& item : index.items) item.stamp = 0;
-        index.stamp = 1;
-    }
-    // Cell by cell along the ray (Amanatides and Woo).
-    btVector3 start = from + dir * enter;
-    int cell[3], step[3];
-    float next[3], delta[3];
-    for (int i = 0; i < 3; ++i) {
-        float rel = (start[i] - index.lo[i]) / index.cell;
-        cell[i] = std::clamp(int(std::floor(rel)), 0, index.counts[i] - 1);
-        if (dir[i] > 1e-12f) {
-            step[i] = 1;
-            next[i] = enter + ((index.lo[i] + float(cell[i] + 1) * index.cell) - start[i]) / dir[i];
-            delta[i] = index.cell / dir[i];
-        } else if (dir[i] < -1e-12f) {
-            step[i] = -1;
-            next[i] = enter + ((index.lo[i] + float(cell[i]) * index.cell) - start[i]) / dir[i];
-            delta[i] = -index.cell / dir[i];
-        } else {
-            step[i] = 0;
-            next[i] = delta[i] = BT_LARGE_FLOAT;
-        }
-    }
-    for (;;) {
-        int c = index.cellIndex(cell[0], cell[1], cell[2]);
-        for (std::uint32_t k = index.cellStart[c]; k < index.cellStart[c + 1]; ++k) {
-            RayIndex::Item& item = index.items[index.cellItems[k]];
-            if (item.stamp == index.stamp) continue;
-            item.stamp = index.stamp;
-            float a, b;
-            if (slab(from, dir, exit, item.lo, item.hi, a, b)) ray.test(item.object);
-        }
-        int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-        float leave = next[axis];
-        // Nothing untested reaches closer than where the next cell begins.
-        if (leave > exit || ray.bestDistance() <= leave) return;
-        cell[axis] += step[axis];
-        if (cell[axis] < 0 || cell[axis] >= index.counts[axis]) return;
-        next[axis] += delta[axis];
-    }
+// Movers first: their hits shorten the walk through the statics.
+void castThroughGrids(WorldImpl& w, FastRay& ray) {
+    w.prepareGrids();
+    auto visit = [&](btCollisionObject* o) { ray.test(o); };
+    auto best = [&] { return ray.bestDistance(); };
+    w.moverGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
+    w.staticGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
 }
 
 // A query direction made unit length; false for zero, tiny or broken input.
@@ -385,66 +247,6 @@ float WorldImpl::clipToWorld(const btVector3& from, const btVector3& dir, float 
         if (tFar < tNear) return 0;
     }
     return std::min(tFar, maxDistance);
-}
-
-void RayIndex::build(const std::vector<std::unique_ptr<ColliderState>>& colliders,
-                     const std::vector<std::unique_ptr<BodyState>>& bodies) {
-    dirty = false;
-    items.clear();
-    movers.clear();
-    lo.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    hi = -lo;
-    for (const auto& s : colliders) {
-        btCollisionObject* o = s->object.get();
-        if (!o || !o->getBroadphaseHandle()) continue;
-        if (s->kind != Kind::Static) {
-            movers.push_back(o);
-            continue;
-        }
-        items.push_back({o->getBroadphaseHandle()->m_aabbMin, o->getBroadphaseHandle()->m_aabbMax, o, 0});
-        lo.setMin(o->getBroadphaseHandle()->m_aabbMin);
-        hi.setMax(o->getBroadphaseHandle()->m_aabbMax);
-    }
-    for (const auto& b : bodies) {
-        if (b->inWorld && !b->solids.empty()) movers.push_back(b->body.get());
-    }
-    cellStart.clear();
-    cellItems.clear();
-    if (items.empty()) return;
-    // About one cubic cell per collider, at most 128 a side: measured best for sight lines.
-    btVector3 extent = (hi - lo).absolute();
-    btScalar volume = std::max<btScalar>(extent.x(), 0.01f) * std::max<btScalar>(extent.y(), 0.01f) *
-                      std::max<btScalar>(extent.z(), 0.01f);
-    cell = std::max<float>(std::cbrt(volume / float(items.size())), 0.25f);
-    for (int i = 0; i < 3; ++i) {
-        counts[i] = std::clamp(int(std::ceil(extent[i] / cell)), 1, 128);
-        cell = std::max(cell, extent[i] / float(counts[i]));
-    }
-    const int cells = counts[0] * counts[1] * counts[2];
-    auto range = [&](const btCollisionObject* o, int from[3], int to[3]) {
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        for (int i = 0; i < 3; ++i) {
-            from[i] = std::clamp(int(std::floor((p->m_aabbMin[i] - lo[i]) / cell)), 0, counts[i] - 1);
-            to[i] = std::clamp(int(std::floor((p->m_aabbMax[i] - lo[i]) / cell)), 0, counts[i] - 1);
-        }
-    };
-    cellStart.assign(cells + 1, 0);
-    int a[3], b[3];
-    for (const Item& item : items) {
-        range(item.object, a, b);
-        for (int z = a[2]; z <= b[2]; ++z)
-            for (int y = a[1]; y <= b[1]; ++y)
-                for (int x = a[0]; x <= b[0]; ++x) ++cellStart[cellIndex(x, y, z) + 1];
-    }
-    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    cellItems.resize(cellStart[cells]);
-    std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        range(items[i].object, a, b);
-        for (int z = a[2]; z <= b[2]; ++z)
-            for (int y = a[1]; y <= b[1]; ++y)
-                for (int x = a[0]; x <= b[0]; ++x) cellItems[fill[cellIndex(x, y, z)]++] = i;
-    }
 }
 
 void WorldImpl::fillHits(std::vector<RaycastHit>& out, float length) {
@@ -486,9 +288,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     if (length <= 0) return false;
     btVector3 to = from + dir * length;
     w.queryHits.clear();
-    if (w.rayIndex.dirty) w.rayIndex.build(w.colliders, w.bodies);
     FastRay ray(w, from, to, length, mask, triggers, false);
-    castThroughIndex(w.rayIndex, ray);
+    castThroughGrids(w, ray);
     if (w.queryHits.empty()) return false;
     const QueryHit& h = w.queryHits[0];
     btVector3 n = h.normal.length2() > 0 ? h.normal.normalized() : h.normal;
@@ -508,9 +309,8 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::vec
     if (length <= 0) return 0;
     btVector3 to = from + dir * length;
     w.queryHits.clear();
-    if (w.rayIndex.dirty) w.rayIndex.build(w.colliders, w.bodies);
     FastRay ray(w, from, to, length, mask, triggers, true);
-    castThroughIndex(w.rayIndex, ray);
+    castThroughGrids(w, ray);
     w.fillHits(hits, length);
     return int(hits.size());
 }

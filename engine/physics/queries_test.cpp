@@ -151,29 +151,24 @@ TEST_F(QueryTest, ClosedFormRaysAgreeWithBulletsOwnCast) {
     EXPECT_GT(compared, 100);
 }
 
-TEST_F(QueryTest, RaycastAllFindsEverythingBulletFindsAcrossABigLevel) {
-    // 300 turned boxes over 80 m, partly stacked, and long rays every way: each collider
-    // Bullet's own all-hits ray reports is reported, and nothing that is not on the ray.
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> across(-40, 40), up(0, 8), size(0.2f, 5), angle(0, 360);
-    for (int i = 0; i < 300; ++i) {
-        SceneObject& o = object("Box", {across(random), up(random), across(random)});
-        o.transform().setLocalEulerAngles({angle(random), angle(random), angle(random)});
-        addBoxCollider(o, {.size = {size(random), size(random), size(random)}});
-    }
-    btCollisionWorld& bullet = world.impl().world;
-    Physics::syncTransforms();
+// Casts `count` long rays every way from points in the cube of half side `half` and checks that
+// each collider Bullet's own all-hits ray reports is reported, and nothing that is not on the
+// ray. Returns the hits reported.
+int expectRaysAgreeWithBullet(std::mt19937& random, float half, int count) {
+    std::uniform_real_distribution<float> across(-half, half), up(0, 8);
+    btCollisionWorld& bullet = PhysicsWorld::get().impl().world;
     std::vector<RaycastHit> hits;
     int reported = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         Vec3 from(across(random), up(random), across(random));
         Vec3 dir = glm::normalize(Vec3(across(random), across(random) * 0.1f, across(random)));
-        Physics::raycastAll(from, dir, hits, 60, kAllLayers);
-        btVector3 a = physics_detail::toBt(from), b = physics_detail::toBt(from + dir * 60.0f);
+        Physics::raycastAll(from, dir, hits, 1.5f * half, kAllLayers);
+        btVector3 a = physics_detail::toBt(from), b = physics_detail::toBt(from + dir * 1.5f * half);
         btCollisionWorld::AllHitsRayResultCallback theirs(a, b);
         bullet.rayTest(a, b, theirs);
         for (int k = 0; k < theirs.m_collisionObjects.size(); ++k) {
-            auto* s = static_cast<const physics_detail::ColliderState*>(theirs.m_collisionObjects[k]->getUserPointer());
+            // Bodies here have one collider each.
+            const physics_detail::ColliderState* s = PhysicsWorld::get().impl().resolve(theirs.m_collisionObjects[k], 0);
             bool found = std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.collider == s->collider; });
             // Bullet's cast reports rays that pass within a few centimetres of a box's edge;
             // the engine is exact, so only Bullet hits on the true surface must be found.
@@ -187,7 +182,50 @@ TEST_F(QueryTest, RaycastAllFindsEverythingBulletFindsAcrossABigLevel) {
         }
         reported += int(hits.size());
     }
-    EXPECT_GT(reported, 300);
+    return reported;
+}
+
+TEST_F(QueryTest, RaycastAllFindsEverythingBulletFindsAcrossABigLevel) {
+    // 300 turned boxes over 80 m, partly stacked.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-40, 40), up(0, 8), size(0.2f, 5), angle(0, 360);
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = object("Box", {across(random), up(random), across(random)});
+        o.transform().setLocalEulerAngles({angle(random), angle(random), angle(random)});
+        addBoxCollider(o, {.size = {size(random), size(random), size(random)}});
+    }
+    Physics::syncTransforms();
+    EXPECT_GT(expectRaysAgreeWithBullet(random, 40, 300), 300);
+}
+
+TEST_F(QueryTest, RaysKeepFindingCollidersThatJoinMoveAndLeave) {
+    // A level that keeps changing between volleys of rays: boxes join inside it and far beyond
+    // its edge, static boxes are moved by code and taken away, characters walk, bodies fall.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> near(-20, 20), far(-60, 60), size(0.3f, 3);
+    std::vector<BoxCollider*> boxes;
+    auto addBox = [&](std::uniform_real_distribution<float>& where) {
+        boxes.push_back(&box("Box", {where(random), 1, where(random)}, {size(random), size(random), size(random)}));
+    };
+    for (int i = 0; i < 100; ++i) addBox(near);
+    std::vector<CharacterController*> walkers;
+    for (int i = 0; i < 20; ++i) {
+        walkers.push_back(&addCharacterController(object("Walker", {near(random), 1, near(random)})));
+    }
+    for (int i = 0; i < 10; ++i) addRigidbody(box("Crate", {near(random), 3, near(random)}).gameObject());
+    Physics::syncTransforms();
+    for (int round = 0; round < 6; ++round) {
+        EXPECT_GT(expectRaysAgreeWithBullet(random, 60, 60), 0) << "round " << round;
+        for (int i = 0; i < 15; ++i) addBox(round % 2 ? far : near);
+        for (int i = 0; i < 10; ++i) boxes[random() % boxes.size()]->transform().setPosition({far(random), 1, far(random)});
+        for (int i = 0; i < 5; ++i) {
+            std::size_t k = random() % boxes.size();
+            destroy(&boxes[k]->gameObject());
+            boxes.erase(boxes.begin() + std::ptrdiff_t(k));
+        }
+        for (CharacterController* w : walkers) w->move({near(random) * 0.2f, 0, near(random) * 0.2f});
+        engine.frame();
+    }
 }
 
 TEST_F(QueryTest, CollidersFollowParentPlacementRotationAndScale) {
@@ -205,6 +243,14 @@ TEST_F(QueryTest, CollidersFollowParentPlacementRotationAndScale) {
     // Centre at (10, 0, -2), half size 0.5 after scaling: the near face is at z = -1.5.
     expectNear(hit.point, {10, 0, -1.5f});
     expectNear(hit.normal, {0, 0, 1});
+    // The parent, which has no collider of its own, moves and grows: the child follows at the
+    // next step, and a scale of 3 makes the box 1.5 m wide.
+    parent.transform().setPosition({20, 0, 0});
+    parent.transform().setLocalScale({3, 3, 3});
+    engine.frame();
+    ASSERT_TRUE(Physics::raycast({20, 0, 5}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.gameObject(), &child);
+    expectNear(hit.point, {20, 0, -2.25f});
 }
 
 TEST_F(QueryTest, AColliderBelowABodyNamesThatBody) {

@@ -2,19 +2,27 @@
 // Inside one, `co_await` any of: seconds(s) (scaled time), realSeconds(s), nextFrame(),
 // nextPhysicsStep(), until(condition), or another Routine (resumes when it ends).
 // The scheduler in routine_scheduler.h owns started routines; a Routine object alone
-// only owns a coroutine frame that has not been started.
+// only owns a coroutine frame that has not been started. Coroutine frames come from a pool of
+// the calling thread, not the global allocator: routines start and end every frame.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
 
 class Component;
 struct RoutineTask;
+
+namespace routine_detail {
+// Blocks by size class, kept on a free list of the thread that releases them.
+void* allocateFrame(std::size_t bytes);
+void releaseFrame(void* frame, std::size_t bytes) noexcept;
+}  // namespace routine_detail
 
 // Names a started routine; stale once it ends or is stopped.
 struct RoutineHandle {
@@ -38,6 +46,11 @@ public:
     struct promise_type {
         RoutineTask* task = nullptr;  // the started routine this frame runs in
         Handle parent;                // the routine awaiting this one, if any
+
+        static void* operator new(std::size_t bytes) { return routine_detail::allocateFrame(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept {
+            routine_detail::releaseFrame(frame, bytes);
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -100,21 +113,31 @@ struct WaitFrame {
     void await_resume() const noexcept {}
 };
 
-// Tested once when awaited (no wait when it already holds), then once a frame.
+// Hands a condition wait to the scheduler: `test(awaiter)` says whether it holds.
+void waitForCondition(Routine::Handle awaiting, bool (*test)(void* awaiter), void* awaiter);
+
+// Tested once when awaited (no wait when it already holds), then once a frame. The awaiter,
+// which lives in the waiting routine's frame, holds the condition itself.
+template <class Condition>
 struct WaitCondition {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
-    void await_suspend(Routine::Handle awaiting);
+    Condition condition;
+    bool await_ready() { return condition(); }
+    void await_suspend(Routine::Handle awaiting) { waitForCondition(awaiting, &WaitCondition::test, this); }
     void await_resume() const noexcept {}
+    static bool test(void* awaiter) { return static_cast<WaitCondition*>(awaiter)->condition(); }
 };
 
 inline WaitSeconds seconds(double scaledSeconds) { return {scaledSeconds, false}; }
 inline WaitSeconds realSeconds(double realSeconds) { return {realSeconds, true}; }
 inline WaitFrame nextFrame() { return {false}; }
 inline WaitFrame nextPhysicsStep() { return {true}; }
-inline WaitCondition until(std::function<bool()> condition) { return {std::move(condition)}; }
-inline WaitCondition whileTrue(std::function<bool()> condition) {
-    return {[c = std::move(condition)] { return !c(); }};
+template <class Condition>
+WaitCondition<std::decay_t<Condition>> until(Condition&& condition) {
+    return {std::forward<Condition>(condition)};
+}
+template <class Condition>
+auto whileTrue(Condition&& condition) {
+    return until([c = std::forward<Condition>(condition)]() mutable { return !c(); });
 }
 
 }  // namespace eng

@@ -100,7 +100,8 @@ void RoutineScheduler::release(RoutineTask& task) {
     ++task.generation;  // even: free
     task.root = task.leaf = {};
     task.owner = nullptr;
-    task.condition = nullptr;
+    task.conditionTest = nullptr;
+    task.conditionAwaiter = nullptr;
     task.wait = RoutineTask::Wait::None;
     task.running = false;
     freeSlots_.push_back(task.slot);
@@ -112,7 +113,8 @@ void RoutineScheduler::release(RoutineTask& task) {
 
 void RoutineScheduler::resume(RoutineTask& task) {
     task.wait = RoutineTask::Wait::None;
-    task.condition = nullptr;
+    task.conditionTest = nullptr;
+    task.conditionAwaiter = nullptr;
     task.running = true;
     task.leaf.resume();
     task.running = false;
@@ -138,11 +140,11 @@ void RoutineScheduler::waitSeconds(RoutineTask& task, Routine::Handle leaf, doub
     (realTime ? realTimers_ : scaledTimers_).push({now + seconds, timerSequence_++, waiterFor(task)});
 }
 
-void RoutineScheduler::waitCondition(RoutineTask& task, Routine::Handle leaf,
-                                     const std::function<bool()>& condition) {
+void RoutineScheduler::waitCondition(RoutineTask& task, Routine::Handle leaf, bool (*test)(void*), void* awaiter) {
     task.leaf = leaf;
     task.wait = RoutineTask::Wait::Condition;
-    task.condition = &condition;
+    task.conditionTest = test;
+    task.conditionAwaiter = awaiter;
     conditionWaiters_.push_back(waiterFor(task));
 }
 
@@ -196,7 +198,7 @@ void RoutineScheduler::resumeDue(double scaledNow, double realNow) {
     for (const Waiter& waiter : conditionPending_) {
         RoutineTask* task = live(waiter, RoutineTask::Wait::Condition);
         if (!task) continue;
-        if (waiter.frame < frame_ && (*task->condition)()) {
+        if (waiter.frame < frame_ && task->conditionTest(task->conditionAwaiter)) {
             // The condition may have stopped its own routine.
             if (live(waiter, RoutineTask::Wait::Condition)) resume(*task);
         } else {

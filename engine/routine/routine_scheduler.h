@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +22,9 @@ struct RoutineTask {
     std::uint32_t slot = 0;
     std::uint32_t generation = 0;
     Wait wait = Wait::None;
-    const std::function<bool()>* condition = nullptr;  // lives in the suspended frame
+    // The condition waited on: test(awaiter), the awaiter living in the suspended frame.
+    bool (*conditionTest)(void*) = nullptr;
+    void* conditionAwaiter = nullptr;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
@@ -51,7 +52,7 @@ public:
     // Called by the awaitables.
     void waitFrame(RoutineTask& task, Routine::Handle leaf, bool physicsStep);
     void waitSeconds(RoutineTask& task, Routine::Handle leaf, double seconds, bool realTime);
-    void waitCondition(RoutineTask& task, Routine::Handle leaf, const std::function<bool()>& condition);
+    void waitCondition(RoutineTask& task, Routine::Handle leaf, bool (*test)(void*), void* awaiter);
 
 private:
     struct Waiter {

@@ -204,6 +204,43 @@ TEST_F(RoutineTest, StopRoutineByHandleAndFromInside) {
     EXPECT_EQ(engine.routines().runningCount(), 0u);
 }
 
+// Keeps `words` locals of its own, filled with its number, and checks them after each wait.
+template <int words>
+Routine holdsItsLocals(int number, int& intact, int& broken) {
+    int locals[words];
+    for (int& w : locals) w = number;
+    for (int i = 0; i < 3; ++i) {
+        co_await nextFrame();
+        bool whole = true;
+        for (int w : locals) whole = whole && w == number;
+        (whole ? intact : broken) += 1;
+    }
+}
+
+TEST_F(RoutineTest, FramesOfManySizesStartedAndStoppedInTurnKeepTheirOwnLocals) {
+    // Frames come back to be used again: stopped and finished ones make room for new ones of
+    // every size, and no two live routines may share memory.
+    int intact = 0, broken = 0;
+    std::vector<RoutineHandle> handles;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            int number = round * 100 + i;
+            switch (i % 3) {
+                case 0: handles.push_back(host.startRoutine(holdsItsLocals<4>(number, intact, broken))); break;
+                case 1: handles.push_back(host.startRoutine(holdsItsLocals<40>(number, intact, broken))); break;
+                default: handles.push_back(host.startRoutine(holdsItsLocals<700>(number, intact, broken))); break;  // past the pool
+            }
+        }
+        for (std::size_t k = 0; k < handles.size(); k += 2) host.stopRoutine(handles[k]);
+        handles.clear();
+        engine.runFrames(2);
+    }
+    engine.runFrames(3);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(intact, 6 * 15 * 3);  // the half left running each round, three checks each
+    EXPECT_EQ(engine.routines().runningCount(), 0u);
+}
+
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
     LogCapture log;
     host.gameObject().setActive(false);

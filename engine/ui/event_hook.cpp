@@ -109,7 +109,7 @@ void validateBinding(const HookBinding& binding, ArgKind dynamicKind) {
         if (methodArg == ArgKind::None) throw FieldError(qualified + " takes no argument, but 'arg' is set");
         if (!argumentFits(methodArg, fixed)) {
             throw FieldError(qualified + " takes " + argKindName(methodArg) + ", but 'arg' is " +
-                             fixed.dump());
+                             jsonExcerpt(fixed));
         }
         return;
     }
@@ -145,7 +145,7 @@ std::vector<HookBinding> readBindings(const Json& v, const FieldContext& context
             if (item.contains("arg")) {
                 const Json& arg = item["arg"];
                 if (!arg.is_null() && !arg.is_number() && !arg.is_string() && !arg.is_boolean()) {
-                    throw FieldError("field 'arg': expected a number, string or bool, found " + arg.dump());
+                    throw FieldError("field 'arg': expected a number, string or bool, found " + jsonExcerpt(arg));
                 }
                 b.argument = arg;
             }

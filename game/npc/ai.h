@@ -243,7 +243,8 @@ private:
     AI* targetAI() const;
 
     // Perception (ai_perception.cpp).
-    eng::Routine perceive(bool& attacked);
+    // Steps 2 to 6 of a watch or patrol pass; true when the pass is to attack now.
+    bool perceive();
     void refreshAttackRange();
     void ignorePlayerCapsule();
     void askForClosestTarget();
@@ -264,7 +265,8 @@ private:
     // Step 4 of standing watch: the follower's speed by its distance to the player; false
     // when it stood still.
     bool keepUpWithPlayer();
-    eng::Routine passWait();
+    // The wait that ends a pass; a plain awaitable, so a pass allocates nothing.
+    eng::WaitSeconds passWait();
     void setAnimState(int state);
 
     // Attack (ai_attack.cpp).

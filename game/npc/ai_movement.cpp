@@ -59,13 +59,10 @@ void AI::stopMoving() {
 }
 
 // The first pass after the agent first moves comes a frame later; every other one 0.3 s.
-eng::Routine AI::passWait() {
-    if (animInit) {
-        animInit = false;
-        co_await eng::nextFrame();
-    } else {
-        co_await eng::seconds(kPassSeconds);
-    }
+eng::WaitSeconds AI::passWait() {
+    if (!animInit) return eng::seconds(kPassSeconds);
+    animInit = false;
+    return eng::seconds(0);  // the next frame
 }
 
 // ---- Standing watch ----------------------------------------------------------------------
@@ -76,8 +73,7 @@ eng::Routine AI::StandWatch() {
             startRoutine(SpawnNPC());
             co_return;
         }
-        bool attacked = false;
-        co_await perceive(attacked);
+        if (perceive()) co_await AttackTarget();
         if (attackTime < nowF()) {
             if (!followPlayer || orderedMove) {
                 if (glm::distance(transform().position(), startPosition) > pickNextDestDist) {
@@ -143,8 +139,8 @@ eng::Routine AI::Patrol() {
             if (spawned) walkOnPatrol = true;
         }
 
-        bool attacked = false;
-        co_await perceive(attacked);
+        const bool attacked = perceive();
+        if (attacked) co_await AttackTarget();
         if (attacked || attackTime >= nowF()) {
             co_await eng::seconds(kPassSeconds);
             continue;

@@ -33,17 +33,14 @@ float nowF() {
 
 // ---- A pass ------------------------------------------------------------------------------
 
-eng::Routine AI::perceive(bool& attacked) {
+bool AI::perceive() {
     refreshAttackRange();
     ignorePlayerCapsule();
     chooseCrowdSettings();
     CanSeeTarget();
-    if ((target && targetVisible) || heardPlayer || heardTarget) {
-        attacked = true;
-        co_await AttackTarget();
-        co_return;
-    }
+    if ((target && targetVisible) || heardPlayer || heardTarget) return true;
     if (NPCRegistryComponent) askForClosestTarget();
+    return false;
 }
 
 void AI::refreshAttackRange() {

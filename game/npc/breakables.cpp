@@ -67,11 +67,8 @@ ENGINE_COMPONENT(ExplodeBarrel);
 void Breakable::Break() {
     if (broken_) return;
     broken_ = true;
-    eng::JsonSceneSource* content = eng::JsonSceneSource::installed();
     eng::SceneObject* pieces =
-        content && !explodedTemplate.empty()
-            ? content->instantiate(explodedTemplate, transform().position(), transform().rotation())
-            : nullptr;
+        eng::instantiateTemplate(explodedTemplate, transform().position(), transform().rotation());
     if (ExplodeBarrel* blast = pieces ? pieces->getComponent<ExplodeBarrel>() : nullptr) {
         copyBlastTo(*blast);
         blast->Explode();

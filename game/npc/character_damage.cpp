@@ -53,13 +53,6 @@ eng::Vec3 unit(const eng::Vec3& v) {
     return length > 0 ? v / length : eng::Vec3(0);
 }
 
-eng::SceneObject* instantiate(const std::string& templateName, const eng::Vec3& position,
-                              const eng::Quat& rotation) {
-    if (templateName.empty()) return nullptr;
-    eng::JsonSceneSource* content = eng::JsonSceneSource::installed();
-    return content ? content->instantiate(templateName, position, rotation) : nullptr;
-}
-
 }  // namespace
 
 // ---- Set-up and every frame --------------------------------------------------------------
@@ -144,8 +137,8 @@ void CharacterDamage::dropPickup() {
     if (!gunObj || !itemAvaialableToPick || (level && level->isBossLevel)) return;
     itemAvaialableToPick = false;
     gunObj->gameObject().setActive(false);
-    eng::SceneObject* pickup =
-        instantiate(ItemToPick, transform().position() + eng::math::kUp * kDropLift, eng::math::kIdentity);
+    eng::SceneObject* pickup = eng::instantiateTemplate(
+        ItemToPick, transform().position() + eng::math::kUp * kDropLift, eng::math::kIdentity);
     gunInst = pickup;
     if (!pickup) return;
     if (eng::Collider* pickupCollider = pickup->getComponentInChildren<eng::Collider>()) {
@@ -386,7 +379,8 @@ void CharacterDamage::Die() {
     }
     for (ArrowProjectile* arrow : gameObject().getComponentsInChildren<ArrowProjectile>(true))
         arrow->Release();
-    eng::SceneObject* body = instantiate(deadReplacement, transform().position(), transform().rotation());
+    eng::SceneObject* body =
+        eng::instantiateTemplate(deadReplacement, transform().position(), transform().rotation());
     if (!body) return;
     dead = &body->transform();
     RemoveBodyComponent = body->getComponent<BodyRemover>();

@@ -62,10 +62,8 @@ void LastBulletShoot::shoot() {
     eng::Transform* part = hit_.transform();
     if (!part || !hasHitZone(*part)) return;
     if (glm::distance(hit_.point, bulletSpawnTransform->position()) < minDistanceToPlayAnimation) return;
-    eng::JsonSceneSource* content = eng::JsonSceneSource::installed();
-    eng::SceneObject* made = content ? content->instantiate(bulletTemplate, bulletSpawnTransform->position(),
-                                                            bulletSpawnTransform->rotation())
-                                     : nullptr;
+    eng::SceneObject* made = eng::instantiateTemplate(bulletTemplate, bulletSpawnTransform->position(),
+                                                      bulletSpawnTransform->rotation());
     if (Bullet* bullet = made ? made->getComponent<Bullet>() : nullptr)
         bullet->Launch(shootingForce, part, hit_.point);
 }

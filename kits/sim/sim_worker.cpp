@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace sim {
 
-SimWorker::SimWorker(eng::Engine& engine) : engine_(engine) {
+SimWorker::SimWorker(eng::Engine& engine) : engine_(engine), nextDue_(std::numeric_limits<double>::infinity()) {
     thread_ = std::thread(&SimWorker::workerLoop, this);
     engine_.addSystem(*this);
 }
@@ -34,6 +35,12 @@ void SimWorker::schedule(double delayRealSeconds, std::function<void()> job) {
     if (stopping_) return;
     double due = now() + std::max(0.0, delayRealSeconds);
     pending_.push(Job{due, nextOrder_++, std::move(job)});
+    noteNextDue();
+}
+
+void SimWorker::noteNextDue() {
+    nextDue_.store(pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.top().due,
+                   std::memory_order_release);
 }
 
 void SimWorker::afterUpdate(float /*deltaSeconds*/) {
@@ -42,6 +49,7 @@ void SimWorker::afterUpdate(float /*deltaSeconds*/) {
 
 void SimWorker::runDue() {
     assert(!onWorkerThread() && "runDue waits for the worker; a job cannot call it");
+    if (now() < nextDue_.load(std::memory_order_acquire)) return;
     std::unique_lock lock(mutex_);
     if (stopping_ || roundRunning_) return;
     roundTime_ = now();
@@ -63,6 +71,7 @@ void SimWorker::takeDue() {
         round_.push_back(std::move(const_cast<Job&>(pending_.top()).run));
         pending_.pop();
     }
+    noteNextDue();
 }
 
 void SimWorker::workerLoop() {

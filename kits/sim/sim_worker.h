@@ -6,6 +6,7 @@
 // repeatable while every callback still truly comes from another thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,7 @@ private:
     void workerLoop();
     double now() const;
     void takeDue();  // moves what is due by roundTime_ into round_; under mutex_
+    void noteNextDue();  // under mutex_
 
     eng::Engine& engine_;
     mutable std::mutex mutex_;
@@ -63,6 +65,9 @@ private:
     bool roundRunning_ = false;
     bool stopping_ = false;
     std::uint64_t nextOrder_ = 0;
+    // The earliest due time among pending jobs (infinite when none), written under mutex_ and
+    // read without it, so a frame with nothing due takes no lock.
+    std::atomic<double> nextDue_;
     std::thread thread_;
 };
 
