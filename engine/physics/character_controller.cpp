@@ -133,9 +133,8 @@ public:
         std::vector<Obstacle>& obstacles = w_.characterObstacles;
         obstacles.clear();
         w_.prepareGrids();
-        auto consider = [&](btCollisionObject* o) {
-            if (o->getUserIndex() == kStandaloneObject) {
-                auto* s = static_cast<ColliderState*>(o->getUserPointer());
+        auto consider = [&](btCollisionObject* o, ColliderState* standalone) {
+            if (ColliderState* s = standalone) {
                 if (blocks(w_, self_, *s)) add(*s, o, o->getCollisionShape(), o->getWorldTransform(), lo, hi);
                 return;
             }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ray_grid.h"
@@ -49,6 +50,7 @@ struct RayEntry {
 
 struct ColliderState {
     Collider* collider = nullptr;
+    const SceneObject* owner = nullptr;  // the collider's object, read by every query's layer test
     std::uint64_t id = 0;  // the collider's instance id
     std::unique_ptr<btCollisionShape> shape;
     // Meshes: the triangles (copied), Bullet's view of them, the tree and its scaled wrapper.
@@ -268,7 +270,7 @@ struct WorldImpl final : Transform::MoveListener {
     ColliderState* resolve(const btCollisionObject* object, int childIndex) const;
     bool queryAccepts(const ColliderState& s, LayerMask mask, QueryTriggers triggers) const {
         if (triggers == QueryTriggers::Ignore && s.isTrigger) return false;
-        return (mask & layerBit(s.collider->gameObject().layer())) != 0;
+        return (mask & layerBit(s.owner->layer())) != 0;
     }
     void forgetIgnoredPairsOf(ColliderState& s);
     void cleanPair(btCollisionObject* a, btCollisionObject* b);

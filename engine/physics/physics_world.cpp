@@ -192,8 +192,8 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
 }
 
 bool WorldImpl::collidersMayTouch(const ColliderState& a, const ColliderState& b) const {
-    int la = a.collider->gameObject().layer();
-    int lb = b.collider->gameObject().layer();
+    int la = a.owner->layer();
+    int lb = b.owner->layer();
     if ((layerMatrix[la] & layerBit(lb)) == 0) return false;
     if (a.ignoredPairs > 0 && b.ignoredPairs > 0 && ignoredPairs.count(pairKey(a.id, b.id))) return false;
     return true;
@@ -402,6 +402,7 @@ void WorldImpl::placeCollider(Collider& c) {
         s = colliders.back().get();
         s->slot = colliders.size() - 1;
         s->collider = &c;
+        s->owner = &c.gameObject();
         s->id = c.instanceId();
         s->watched = &c.transform();
         c.transform().addMoveWatch();
@@ -634,7 +635,9 @@ void WorldImpl::indexObject(btCollisionObject& o, RayEntry& e, bool moving) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     if (!p) return;
     e.grid = moving ? &moverGrid : &staticGrid;
-    e.handle = e.grid->insert(&o, p->m_aabbMin, p->m_aabbMax);
+    auto* standalone =
+        o.getUserIndex() == kStandaloneObject ? static_cast<ColliderState*>(o.getUserPointer()) : nullptr;
+    e.handle = e.grid->insert(&o, standalone, p->m_aabbMin, p->m_aabbMax);
 }
 
 void WorldImpl::unindex(RayEntry& e) {

@@ -158,9 +158,9 @@ struct FastRay {
         toTransform_.setIdentity();
         toTransform_.setOrigin(to);
     }
-    void test(btCollisionObject* o) {
-        if (o->getUserIndex() == kStandaloneObject) {
-            auto* s = static_cast<ColliderState*>(o->getUserPointer());
+    // `standalone` is the collider a standalone object is, null for a body.
+    void test(btCollisionObject* o, ColliderState* standalone) {
+        if (ColliderState* s = standalone) {
             if (!w.queryAccepts(*s, mask_, triggers_)) return;
             testShape(o, s, o->getCollisionShape(), o->getWorldTransform(), -1);
             return;
@@ -208,7 +208,7 @@ struct FastRay {
 // Movers first: their hits shorten the walk through the statics.
 void castThroughGrids(WorldImpl& w, FastRay& ray) {
     w.prepareGrids();
-    auto visit = [&](btCollisionObject* o) { ray.test(o); };
+    auto visit = [&](btCollisionObject* o, ColliderState* standalone) { ray.test(o, standalone); };
     auto best = [&] { return ray.bestDistance(); };
     w.moverGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
     w.staticGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);

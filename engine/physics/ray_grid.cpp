@@ -11,6 +11,29 @@ constexpr float kMinimumCell = 0.25f;
 
 }  // namespace
 
+void RayGrid::Cell::add(Handle h) {
+    if (count < kInPlace) {
+        inPlace[count] = h;
+    } else {
+        more.push_back(h);
+    }
+    ++count;
+}
+
+void RayGrid::Cell::remove(Handle h) {
+    std::uint32_t i = 0;
+    while (i < count && at(i) != h) ++i;
+    assert(i < count);
+    Handle last = at(count - 1);
+    if (i < kInPlace) {
+        inPlace[i] = last;
+    } else {
+        more[i - kInPlace] = last;
+    }
+    if (count > kInPlace) more.pop_back();
+    --count;
+}
+
 std::uint32_t RayGrid::nextStamp() {
     if (++stamp_ == 0) {
         for (Item& item : items_) item.stamp = 0;
@@ -38,7 +61,8 @@ void RayGrid::cellRange(const btVector3& lo, const btVector3& hi, int from[3], i
     }
 }
 
-RayGrid::Handle RayGrid::insert(btCollisionObject* object, const btVector3& lo, const btVector3& hi) {
+RayGrid::Handle RayGrid::insert(btCollisionObject* object, ColliderState* standalone, const btVector3& lo,
+                                const btVector3& hi) {
     Handle h;
     if (!freeSlots_.empty()) {
         h = freeSlots_.back();
@@ -49,6 +73,7 @@ RayGrid::Handle RayGrid::insert(btCollisionObject* object, const btVector3& lo, 
     }
     Item& item = items_[h];
     item.object = object;
+    item.standalone = standalone;
     item.lo = lo;
     item.hi = hi;
     item.stamp = 0;
@@ -88,7 +113,7 @@ void RayGrid::place(Handle h) {
     cellRange(item.lo, item.hi, item.from, item.to);
     for (int z = item.from[2]; z <= item.to[2]; ++z)
         for (int y = item.from[1]; y <= item.to[1]; ++y)
-            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].push_back(h);
+            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].add(h);
 }
 
 void RayGrid::unplace(Handle h) {
@@ -103,13 +128,7 @@ void RayGrid::unplace(Handle h) {
     }
     for (int z = item.from[2]; z <= item.to[2]; ++z) {
         for (int y = item.from[1]; y <= item.to[1]; ++y) {
-            for (int x = item.from[0]; x <= item.to[0]; ++x) {
-                std::vector<Handle>& list = cells_[std::size_t(cellIndex(x, y, z))];
-                auto it = std::find(list.begin(), list.end(), h);
-                assert(it != list.end());
-                *it = list.back();
-                list.pop_back();
-            }
+            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].remove(h);
         }
     }
     item.to[0] = item.to[1] = item.to[2] = -1;
