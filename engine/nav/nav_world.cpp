@@ -243,11 +243,7 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     }
     agent.crowdIndex_ = index;
     agent.moveRequested_ = false;
-    agent.givenRadius_ = agent.radius;
-    agent.givenHeight_ = agent.height;
-    agent.givenSpeed_ = agent.speed;
-    agent.givenAcceleration_ = agent.acceleration;
-    agent.givenFilterSlot_ = agent.filterSlot_;
+    agent.settingsGiven();
     agent.corridorLengthStep_ = 0;
     if (agent.hasDestination_ && !agent.arrived_) agent.replan_ = true;
     if (agent.updatePosition) agent.transform().setPosition(onMesh);
@@ -311,16 +307,11 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
         if (agent.moveRequested_) agent.replan_ = true;
     }
     dtCrowd& crowd = *crowd_->crowd;
-    if (agent.radius != agent.givenRadius_ || agent.height != agent.givenHeight_ || agent.speed != agent.givenSpeed_ ||
-        agent.acceleration != agent.givenAcceleration_ || agent.filterSlot_ != agent.givenFilterSlot_) {
+    if (agent.settingsChanged()) {
         dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
         params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
         crowd.updateAgentParameters(agent.crowdIndex_, &params);
-        agent.givenRadius_ = agent.radius;
-        agent.givenHeight_ = agent.height;
-        agent.givenSpeed_ = agent.speed;
-        agent.givenAcceleration_ = agent.acceleration;
-        agent.givenFilterSlot_ = agent.filterSlot_;
+        agent.settingsGiven();
     }
 
     bool wantsToMove = agent.hasDestination_ && !agent.arrived_ && !agent.isStopped;
@@ -469,6 +460,19 @@ void NavMeshAgent::onEnable() {
 void NavMeshAgent::onDisable() {
     world_->removeAgent(*this);
     hasDestination_ = arrived_ = replan_ = false;
+}
+
+bool NavMeshAgent::settingsChanged() const {
+    return radius != givenRadius_ || height != givenHeight_ || speed != givenSpeed_ ||
+           acceleration != givenAcceleration_ || filterSlot_ != givenFilterSlot_;
+}
+
+void NavMeshAgent::settingsGiven() {
+    givenRadius_ = radius;
+    givenHeight_ = height;
+    givenSpeed_ = speed;
+    givenAcceleration_ = acceleration;
+    givenFilterSlot_ = filterSlot_;
 }
 
 bool NavMeshAgent::setDestination(const Vec3& point) { return world_ && world_->setDestination(*this, point); }
