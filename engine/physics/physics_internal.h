@@ -69,7 +69,7 @@ struct ColliderState {
     btTransform lastPlacement;  // world (standalone) or in the body's frame (child)
     Vec3 placedOrigin{0, 0, 0};  // what lastPlacement was made from, to skip unmoved ones cheaply
     Quat placedRotation{1, 0, 0, 0};
-    int ignoredPairs = 0;
+    std::vector<ColliderState*> ignoring;  // the colliders it has ignored pairs with
     std::size_t slot = 0;  // index in WorldImpl::colliders
     RayEntry ray;          // standalone colliders
     Ref<Transform> watched;  // the collider's transform, which reports its moves
@@ -207,6 +207,11 @@ struct WorldImpl final : Transform::MoveListener {
     std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
+    struct PendingCollider {
+        Collider* collider;
+        std::size_t order;
+    };
+    std::vector<PendingCollider> flushing;  // flush()'s scratch
     std::vector<Ref<Transform>> movedTransforms;  // of colliders, since the last sync
     bool bodiesNeedSorting = false;
 

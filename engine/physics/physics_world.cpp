@@ -195,7 +195,7 @@ bool WorldImpl::collidersMayTouch(const ColliderState& a, const ColliderState& b
     int la = a.owner->layer();
     int lb = b.owner->layer();
     if ((layerMatrix[la] & layerBit(lb)) == 0) return false;
-    if (a.ignoredPairs > 0 && b.ignoredPairs > 0 && ignoredPairs.count(pairKey(a.id, b.id))) return false;
+    if (!a.ignoring.empty() && !b.ignoring.empty() && ignoredPairs.count(pairKey(a.id, b.id))) return false;
     return true;
 }
 
@@ -226,19 +226,11 @@ void WorldImpl::cleanPair(btCollisionObject* a, btCollisionObject* b) {
 }
 
 void WorldImpl::forgetIgnoredPairsOf(ColliderState& s) {
-    if (s.ignoredPairs == 0) return;
-    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();) {
-        if (it->a == s.id || it->b == s.id) {
-            std::uint64_t other = it->a == s.id ? it->b : it->a;
-            for (auto& c : colliders) {
-                if (c->id == other) --c->ignoredPairs;
-            }
-            it = ignoredPairs.erase(it);
-        } else {
-            ++it;
-        }
+    for (ColliderState* other : s.ignoring) {
+        ignoredPairs.erase(pairKey(s.id, other->id));
+        std::erase(other->ignoring, &s);
     }
-    s.ignoredPairs = 0;
+    s.ignoring.clear();
 }
 
 // ---- The world ------------------------------------------------------------------------------
@@ -612,17 +604,26 @@ void WorldImpl::flush() {
             if (r && r->isActiveAndEnabled() && !r->state_) createBody(*r);
         }
         pendingBodies.clear();
+        // A collider may be listed twice (enabled again, or taken by a new body): it is placed
+        // once, where it was listed last. Sorting finds the repeats in a scene's worth at once.
+        flushing.clear();
         for (std::size_t i = 0; i < pendingColliders.size(); ++i) {
-            Collider* c = pendingColliders[i].get();
-            if (!c || !c->isActiveAndEnabled()) continue;
-            // A collider may be listed twice (enabled again, or taken by a new body).
-            bool duplicate = false;
-            for (std::size_t j = i + 1; j < pendingColliders.size() && !duplicate; ++j) {
-                duplicate = pendingColliders[j].get() == c;
-            }
-            if (!duplicate) placeCollider(*c);
+            if (Collider* c = pendingColliders[i].get()) flushing.push_back({c, i});
         }
         pendingColliders.clear();
+        std::sort(flushing.begin(), flushing.end(), [](const PendingCollider& x, const PendingCollider& y) {
+            return x.collider != y.collider ? x.collider < y.collider : x.order > y.order;
+        });
+        flushing.erase(std::unique(flushing.begin(), flushing.end(),
+                                   [](const PendingCollider& x, const PendingCollider& y) {
+                                       return x.collider == y.collider;
+                                   }),
+                       flushing.end());
+        std::sort(flushing.begin(), flushing.end(),
+                  [](const PendingCollider& x, const PendingCollider& y) { return x.order < y.order; });
+        for (const PendingCollider& p : flushing) {
+            if (p.collider->isActiveAndEnabled()) placeCollider(*p.collider);
+        }
     }
     for (auto& b : bodies) {
         if (b->massDirty || !b->inWorld) updateBodyMass(*b);
@@ -987,13 +988,13 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     PairKey key = pairKey(sa->id, sb->id);
     if (ignore) {
         if (w.ignoredPairs.insert(key).second) {
-            ++sa->ignoredPairs;
-            ++sb->ignoredPairs;
+            sa->ignoring.push_back(sb);
+            sb->ignoring.push_back(sa);
         }
         w.cleanPair(objectOf(*sa), objectOf(*sb));
     } else if (w.ignoredPairs.erase(key)) {
-        --sa->ignoredPairs;
-        --sb->ignoredPairs;
+        std::erase(sa->ignoring, sb);
+        std::erase(sb->ignoring, sa);
     }
 }
 
