@@ -42,12 +42,6 @@ struct ShapeKey {
 
 struct BodyState;
 
-// Which ray grid lists a Bullet object, and where.
-struct RayEntry {
-    RayGrid* grid = nullptr;
-    RayGrid::Handle handle = RayGrid::kNone;
-};
-
 struct ColliderState {
     Collider* collider = nullptr;
     const SceneObject* owner = nullptr;  // the collider's object, read by every query's layer test
@@ -71,7 +65,7 @@ struct ColliderState {
     Quat placedRotation{1, 0, 0, 0};
     std::vector<ColliderState*> ignoring;  // the colliders it has ignored pairs with
     std::size_t slot = 0;  // index in WorldImpl::colliders
-    RayEntry ray;          // standalone colliders
+    RayGrid::Handle ray = RayGrid::kNone;  // standalone colliders: where the ray grid lists it
     Ref<Transform> watched;  // the collider's transform, which reports its moves
 };
 
@@ -96,7 +90,7 @@ struct BodyState {
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;
     std::size_t slot = 0;
-    RayEntry ray;  // while in the world
+    RayGrid::Handle ray = RayGrid::kNone;  // while in the world
 };
 
 struct PairKey {
@@ -229,11 +223,9 @@ struct WorldImpl final : Transform::MoveListener {
     std::vector<Ref<Component>> receivers;
 
     std::vector<QueryHit> queryHits;
-    // Rays and box queries find colliders through two grids: one of static colliders, which
-    // rarely change, and one of everything that moves (bodies, characters, triggers on bodies,
-    // and static colliders once code has moved them), kept up to date as they move.
-    RayGrid staticGrid;
-    RayGrid moverGrid{2.0f};
+    // Rays and box queries find colliders through one grid of everything in the world, kept up
+    // to date in place as things join, move and leave: a ray walks it once, whatever moves.
+    RayGrid rayGrid;
     std::vector<ColliderState*> overlapScratch;
     std::vector<CharacterObstacle> characterObstacles;  // of the move being made
     btSphereShape querySphere{0.5f};
@@ -280,17 +272,16 @@ struct WorldImpl final : Transform::MoveListener {
     void forgetIgnoredPairsOf(ColliderState& s);
     void cleanPair(btCollisionObject* a, btCollisionObject* b);
 
-    // The ray grids.
-    void indexObject(btCollisionObject& object, RayEntry& entry, bool moving);
-    void unindex(RayEntry& entry);
+    // The ray grid.
+    void indexObject(btCollisionObject& object, RayGrid::Handle& handle);
+    void unindex(RayGrid::Handle& handle);
     // The object's bounds changed (Bullet's updateSingleAabb, or a step moved it).
-    void reindex(btCollisionObject& object, RayEntry& entry);
-    void refreshBounds(btCollisionObject& object, RayEntry& entry) {
+    void reindex(btCollisionObject& object, RayGrid::Handle handle);
+    void refreshBounds(btCollisionObject& object, RayGrid::Handle handle) {
         world.updateSingleAabb(&object);
-        reindex(object, entry);
+        reindex(object, handle);
     }
-    void reindexMovers();
-    void prepareGrids();
+    void reindexBodies();
 
     // Queries.
     float clipToWorld(const btVector3& from, const btVector3& dir, float maxDistance, float inflate = 0) const;

@@ -362,7 +362,7 @@ void WorldImpl::addStandalone(ColliderState& s) {
     o.setWorldTransform(s.lastPlacement);
     o.setInterpolationWorldTransform(s.lastPlacement);
     world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    indexObject(o, s.ray, s.kind != Kind::Static);
+    indexObject(o, s.ray);
 }
 
 void WorldImpl::detach(ColliderState& s) {
@@ -579,7 +579,7 @@ void WorldImpl::updateBodyMass(BodyState& b) {
     if (!b.inWorld) {
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
-        indexObject(body, b.ray, true);
+        indexObject(body, b.ray);
         // Adding gives the body the world's gravity; keep it off where asked.
         if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
         if (b.kinematic) body.setActivationState(DISABLE_DEACTIVATION);
@@ -632,40 +632,29 @@ void WorldImpl::flush() {
 
 // ---- The ray grids ---------------------------------------------------------------------------
 
-void WorldImpl::indexObject(btCollisionObject& o, RayEntry& e, bool moving) {
+void WorldImpl::indexObject(btCollisionObject& o, RayGrid::Handle& handle) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     if (!p) return;
-    e.grid = moving ? &moverGrid : &staticGrid;
     auto* standalone =
         o.getUserIndex() == kStandaloneObject ? static_cast<ColliderState*>(o.getUserPointer()) : nullptr;
-    e.handle = e.grid->insert(&o, standalone, p->m_aabbMin, p->m_aabbMax);
+    handle = rayGrid.insert(&o, standalone, p->m_aabbMin, p->m_aabbMax);
 }
 
-void WorldImpl::unindex(RayEntry& e) {
-    if (!e.grid) return;
-    e.grid->remove(e.handle);
-    e = {};
+void WorldImpl::unindex(RayGrid::Handle& handle) {
+    if (handle == RayGrid::kNone) return;
+    rayGrid.remove(handle);
+    handle = RayGrid::kNone;
 }
 
-void WorldImpl::reindex(btCollisionObject& o, RayEntry& e) {
+void WorldImpl::reindex(btCollisionObject& o, RayGrid::Handle handle) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
-    if (e.grid && p) e.grid->update(e.handle, p->m_aabbMin, p->m_aabbMax);
+    if (handle != RayGrid::kNone && p) rayGrid.update(handle, p->m_aabbMin, p->m_aabbMax);
 }
 
-void WorldImpl::reindexMovers() {
-    moverGrid.refreshAll([](const btCollisionObject* o, btVector3& lo, btVector3& hi) {
-        lo = o->getBroadphaseHandle()->m_aabbMin;
-        hi = o->getBroadphaseHandle()->m_aabbMax;
-    });
-}
-
-void WorldImpl::prepareGrids() {
-    staticGrid.prepare();
-    btVector3 lo, hi;
-    if (staticGrid.bounds(lo, hi)) {
-        moverGrid.prepare(&lo, &hi);
-    } else {
-        moverGrid.prepare();
+// Bullet's step moves bodies; everything else moves in the sync or a character's move.
+void WorldImpl::reindexBodies() {
+    for (auto& b : bodies) {
+        if (b->inWorld && b->body->isActive()) reindex(*b->body, b->ray);
     }
 }
 
@@ -715,13 +704,7 @@ void WorldImpl::syncCollider(ColliderState& s) {
             s.lastPlacement = w;
             s.object->setWorldTransform(w);
             world.updateSingleAabb(s.object.get());
-            if (s.ray.grid == &staticGrid) {
-                // Moved once, it may move again: the static grid stays as it is.
-                unindex(s.ray);
-                indexObject(*s.object, s.ray, true);
-            } else {
-                reindex(*s.object, s.ray);
-            }
+            reindex(*s.object, s.ray);
         }
     } else if (s.body) {
         btTransform p = placementInBody(c, *s.body);
@@ -931,7 +914,7 @@ void PhysicsWorld::physicsStep(float fixedDeltaSeconds) {
     // Bullet's solver has one count; it does both kinds of work in each pass.
     w.world.getSolverInfo().m_numIterations = std::max(1, iterations + velocityIterations);
     w.world.stepSimulation(fixedDeltaSeconds, 0);
-    w.reindexMovers();
+    w.reindexBodies();
     w.writeBack();
     w.collectTouches();
     w.deliverEvents();

@@ -205,13 +205,10 @@ struct FastRay {
     RayCallback fallback;
 };
 
-// Movers first: their hits shorten the walk through the statics.
-void castThroughGrids(WorldImpl& w, FastRay& ray) {
-    w.prepareGrids();
+void castThroughGrid(WorldImpl& w, FastRay& ray) {
+    w.rayGrid.prepare();
     auto visit = [&](btCollisionObject* o, ColliderState* standalone) { ray.test(o, standalone); };
-    auto best = [&] { return ray.bestDistance(); };
-    w.moverGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
-    w.staticGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
+    w.rayGrid.cast(ray.from_, ray.dir_, ray.length_, visit, [&] { return ray.bestDistance(); });
 }
 
 // A query direction made unit length; false for zero, tiny or broken input.
@@ -289,7 +286,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     btVector3 to = from + dir * length;
     w.queryHits.clear();
     FastRay ray(w, from, to, length, mask, triggers, false);
-    castThroughGrids(w, ray);
+    castThroughGrid(w, ray);
     if (w.queryHits.empty()) return false;
     const QueryHit& h = w.queryHits[0];
     btVector3 n = h.normal.length2() > 0 ? h.normal.normalized() : h.normal;
@@ -310,7 +307,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::vec
     btVector3 to = from + dir * length;
     w.queryHits.clear();
     FastRay ray(w, from, to, length, mask, triggers, true);
-    castThroughGrids(w, ray);
+    castThroughGrid(w, ray);
     w.fillHits(hits, length);
     return int(hits.size());
 }

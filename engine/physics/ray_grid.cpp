@@ -42,13 +42,6 @@ std::uint32_t RayGrid::nextStamp() {
     return stamp_;
 }
 
-bool RayGrid::bounds(btVector3& lo, btVector3& hi) const {
-    if (cells_.empty()) return false;
-    lo = lo_;
-    hi = hi_;
-    return true;
-}
-
 bool RayGrid::fits(const btVector3& lo, const btVector3& hi) const {
     return !cells_.empty() && lo.x() >= lo_.x() && lo.y() >= lo_.y() && lo.z() >= lo_.z() && hi.x() <= hi_.x() &&
            hi.y() <= hi_.y() && hi.z() <= hi_.z();
@@ -134,14 +127,14 @@ void RayGrid::unplace(Handle h) {
     item.to[0] = item.to[1] = item.to[2] = -1;
 }
 
-void RayGrid::prepare(const btVector3* extraLo, const btVector3* extraHi) {
+void RayGrid::prepare() {
     // Items outside are tested by every query: a few are cheaper than a rebuild, many are not.
     bool manyOutside = outside_.size() > 8 + live_ / 32;
     bool grown = live_ > 2 * builtFor_ + 16;
-    if (manyOutside || grown) rebuild(extraLo, extraHi);
+    if (manyOutside || grown) rebuild();
 }
 
-void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
+void RayGrid::rebuild() {
     builtFor_ = live_;
     cells_.clear();
     outside_.clear();
@@ -151,16 +144,10 @@ void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
     }
     if (live_ == 0) return;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    btVector3 sizes(0, 0, 0);
     for (const Item& item : items_) {
         if (!item.object) continue;
         lo.setMin(item.lo);
         hi.setMax(item.hi);
-        sizes += item.hi - item.lo;
-    }
-    if (extraLo && extraHi) {
-        lo.setMin(*extraLo);
-        hi.setMax(*extraHi);
     }
     // A margin, so that what joins near the edge still falls inside.
     btVector3 margin = (hi - lo) * 0.05f + btVector3(1, 1, 1);
@@ -170,10 +157,6 @@ void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
     btScalar volume = std::max<btScalar>(extent.x(), 0.01f) * std::max<btScalar>(extent.y(), 0.01f) *
                       std::max<btScalar>(extent.z(), 0.01f);
     cell_ = std::max<float>(std::cbrt(volume / float(live_)), kMinimumCell);
-    if (minimumItemCells_ > 0) {
-        btVector3 average = sizes / float(live_);
-        cell_ = std::max(cell_, minimumItemCells_ * average[average.maxAxis()]);
-    }
     for (int i = 0; i < 3; ++i) {
         counts_[i] = std::clamp(int(std::ceil(extent[i] / cell_)), 1, kMaxCellsPerAxis);
         cell_ = std::max(cell_, extent[i] / float(counts_[i]));

@@ -48,10 +48,6 @@ public:
     using Handle = std::uint32_t;
     static constexpr Handle kNone = ~Handle(0);
 
-    // How the grid sizes its cells when it is (re)built: about one cubic cell per item, and
-    // never smaller than `minimumItemCells` times the average item's size.
-    explicit RayGrid(float minimumItemCells = 0) : minimumItemCells_(minimumItemCells) {}
-
     // `standalone` is the collider a standalone object is (null for a body): a query can turn
     // it down from the grid's own list, without reading the Bullet object.
     Handle insert(btCollisionObject* object, ColliderState* standalone, const btVector3& lo, const btVector3& hi);
@@ -59,11 +55,9 @@ public:
     void remove(Handle handle);
     btCollisionObject* object(Handle handle) const { return items_[handle].object; }
     std::size_t size() const { return live_; }
-    // The bounds the cells cover (empty when nothing was ever placed in cells).
-    bool bounds(btVector3& lo, btVector3& hi) const;
-    // Rebuilds when the items outside or a grown count make it worth it; queries call it first.
-    // `extraLo`/`extraHi` widen the bounds of a rebuild (movers take the level's bounds).
-    void prepare(const btVector3* extraLo = nullptr, const btVector3* extraHi = nullptr);
+    // Rebuilds, with about one cubic cell per item, when the items outside or a grown count
+    // make it worth it; queries call it first.
+    void prepare();
 
     // Calls visit(object, standalone) for every item whose box the ray crosses, nearest cells first. `best()`
     // gives the distance of the nearest hit so far (metres), so a walk stops where nothing untested
@@ -73,16 +67,6 @@ public:
     // Calls visit(object, standalone) once for every item whose box overlaps [lo, hi].
     template <class Visit>
     void overlap(const btVector3& lo, const btVector3& hi, Visit&& visit);
-    // Takes every item's bounds afresh from boundsOf(object, lo, hi).
-    template <class Bounds>
-    void refreshAll(Bounds&& boundsOf) {
-        for (Handle h = 0; h < items_.size(); ++h) {
-            if (!items_[h].object) continue;
-            btVector3 lo, hi;
-            boundsOf(items_[h].object, lo, hi);
-            update(h, lo, hi);
-        }
-    }
 
 private:
     struct Item {
@@ -110,10 +94,9 @@ private:
     void cellRange(const btVector3& lo, const btVector3& hi, int from[3], int to[3]) const;
     void place(Handle handle);
     void unplace(Handle handle);
-    void rebuild(const btVector3* extraLo, const btVector3* extraHi);
+    void rebuild();
     std::uint32_t nextStamp();
 
-    float minimumItemCells_;
     std::vector<Item> items_;
     std::vector<Handle> freeSlots_;
     std::vector<Handle> outside_;
