@@ -53,6 +53,11 @@ struct ColliderState {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btBvhTriangleMeshShape> meshTree;
     ShapeKey key;
+    // The shape as rays meet it, copied when it is built so a ray need not read Bullet's: its
+    // Bullet type, and for a box its half extents, a sphere (radius), a capsule (radius, half
+    // length, axis).
+    int shapeType = 0;
+    btVector3 shapeDims{0, 0, 0};
     bool isTrigger = false;
     // Standalone colliders (static, triggers, characters) have their own object.
     std::unique_ptr<btCollisionObject> object;

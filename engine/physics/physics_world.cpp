@@ -342,6 +342,15 @@ bool WorldImpl::buildShape(ColliderState& s) {
         }
     }
     s.shape->setUserPointer(&s);
+    s.shapeType = s.shape->getShapeType();
+    if (s.shapeType == BOX_SHAPE_PROXYTYPE) {
+        s.shapeDims = static_cast<const btBoxShape&>(*s.shape).getHalfExtentsWithMargin();
+    } else if (s.shapeType == SPHERE_SHAPE_PROXYTYPE) {
+        s.shapeDims.setValue(static_cast<const btSphereShape&>(*s.shape).getRadius(), 0, 0);
+    } else if (s.shapeType == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(*s.shape);
+        s.shapeDims.setValue(capsule.getRadius(), capsule.getHalfHeight(), btScalar(capsule.getUpAxis()));
+    }
     return true;
 }
 

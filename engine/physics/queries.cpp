@@ -123,9 +123,9 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 // Exact distance to a primitive's surface in world space; false when the shape is not one
 // of the three (the caller falls back on Bullet).
-bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btVector3& from, const btVector3& dir,
+bool rayPrimitive(const ColliderState& s, const btTransform& w, const btVector3& from, const btVector3& dir,
                   float length, bool& solved, float& t, btVector3& normal) {
-    const int type = shape->getShapeType();
+    const int type = s.shapeType;
     solved = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
     if (!solved) return false;
     btVector3 o = w.invXform(from);
@@ -133,14 +133,13 @@ bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btV
     btVector3 localNormal;
     bool hit = false;
     if (type == BOX_SHAPE_PROXYTYPE) {
-        hit = rayBox(o, d, length, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, localNormal);
+        hit = rayBox(o, d, length, s.shapeDims, t, localNormal);
     } else if (type == SPHERE_SHAPE_PROXYTYPE) {
-        hit = raySphere(o, d, length, static_cast<const btSphereShape*>(shape)->getRadius(), t, localNormal);
+        hit = raySphere(o, d, length, s.shapeDims.x(), t, localNormal);
     } else {
-        auto* capsule = static_cast<const btCapsuleShape*>(shape);
         btVector3 axis(0, 0, 0);
-        axis[capsule->getUpAxis()] = capsule->getHalfHeight();
-        hit = rayCapsule(o, d, length, -axis, axis, capsule->getRadius(), t, localNormal);
+        axis[int(s.shapeDims.z())] = s.shapeDims.y();
+        hit = rayCapsule(o, d, length, -axis, axis, s.shapeDims.x(), t, localNormal);
     }
     if (hit) normal = w.getBasis() * localNormal;
     return hit;
@@ -162,7 +161,8 @@ struct FastRay {
     void test(btCollisionObject* o, ColliderState* standalone) {
         if (ColliderState* s = standalone) {
             if (!w.queryAccepts(*s, mask_, triggers_)) return;
-            testShape(o, s, o->getCollisionShape(), o->getWorldTransform(), -1);
+            // A standalone collider's placement is its object's; the state keeps a copy at hand.
+            testShape(o, s, s->shape.get(), s->lastPlacement, -1);
             return;
         }
         if (o->getUserIndex() != kBodyObject) return;
@@ -180,7 +180,7 @@ struct FastRay {
         bool solved = false;
         float t = 0;
         btVector3 normal;
-        if (rayPrimitive(shape, placement, from_, dir_, length_, solved, t, normal)) {
+        if (rayPrimitive(*s, placement, from_, dir_, length_, solved, t, normal)) {
             float fraction = t / length_;
             if (all_ || w.queryHits.empty() || fraction < w.queryHits[0].fraction) {
                 record(w.queryHits, all_, s, fraction, from_ + dir_ * t, normal);
