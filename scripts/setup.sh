@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build needs and the machine lacks.
+#   scripts/setup.sh        the build and its tests
+#   scripts/setup.sh fuzz   also clang and libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,9 @@ packages=(
     libsdl2-dev libepoxy-dev libimgui-dev libstb-dev fonts-dejavu-core
     xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

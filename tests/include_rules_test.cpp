@@ -56,6 +56,8 @@ const FolderRule kRules[] = {
     {"kits/daily_rewards",    {"engine"}},
     {"kits/slideshow",        {"engine"}},
     {"kits/loading_screen",   {"engine"}},
+    {"kits/adaptive_performance",   {"engine"}},
+    {"kits/main_thread_dispatcher", {"engine", "kits/sim"}},
 
     // game/: one folder per subsystem; no two include each other.
     {"game/kestrel",          {"engine"}},

@@ -125,20 +125,34 @@ const CommandRegistrar kExpect("expect", "expect CONDITION", "fail (exit 1) unle
 
 // ---- Reflection -------------------------------------------------------------------------
 
-// The argument of `call`, checked against what the method takes.
+// The argument of `call`, checked against what the method takes. A method of several
+// takes one word per parameter, each JSON or else text (an object path, a name).
 eng::Json parseArgument(const Args& args, std::size_t at, const MethodName& name) {
     const std::string usage = name.type->name + "." + name.method->name;
-    if (name.method->arg == eng::ArgKind::None) {
+    const eng::ArgKind kind = name.method->arg;
+    if (kind == eng::ArgKind::None) {
         if (at < args.size()) throw ScriptError(usage + " takes no argument");
         return nullptr;
     }
+    if (kind == eng::ArgKind::Several) {
+        const std::vector<std::string>& types = name.method->parameterTypes;
+        if (args.size() - std::min(at, args.size()) != types.size()) {
+            std::string list;
+            for (const std::string& type : types) list += (list.empty() ? "" : ", ") + type;
+            throw ScriptError(usage + " takes " + std::to_string(types.size()) + " arguments (" + list + ")");
+        }
+        eng::Json values = eng::Json::array();
+        for (std::size_t i = at; i < args.size(); ++i)
+            values.push_back(args[i].quoted ? eng::Json(args.text(i)) : parseValue(args.text(i)));
+        return values;
+    }
     if (at >= args.size()) {
-        throw ScriptError(usage + " needs a " + eng::argKindName(name.method->arg) + " argument");
+        throw ScriptError(usage + " needs a " + eng::argKindName(kind) + " argument");
     }
     std::string raw = args.rawFrom(at);
     eng::Json value = parseValue(raw);
     bool fits = true;
-    switch (name.method->arg) {
+    switch (kind) {
         case eng::ArgKind::Bool:
             fits = value.is_boolean();
             break;
@@ -152,11 +166,11 @@ eng::Json parseArgument(const Args& args, std::size_t at, const MethodName& name
             if (!value.is_string()) value = raw;  // `call X T.SetName 42` passes "42"
             break;
         case eng::ArgKind::None:
+        case eng::ArgKind::Several:
             break;
     }
     if (!fits) {
-        throw ScriptError(usage + " takes a " + std::string(eng::argKindName(name.method->arg)) + ", not " +
-                          raw);
+        throw ScriptError(usage + " takes a " + std::string(eng::argKindName(kind)) + ", not " + raw);
     }
     return value;
 }
@@ -170,7 +184,8 @@ eng::Component* findComponent(const ObjectSelector& selector, const eng::TypeInf
     return component;
 }
 
-const CommandRegistrar kCall("call", "call OBJECT COMPONENT.METHOD [ARG]", "call a reflected method",
+const CommandRegistrar kCall("call", "call OBJECT COMPONENT.METHOD [ARG ...]",
+                             "call a reflected method (one word per argument of a method of several)",
                              [](const Args& args, const ParseContext&) -> Step {
                                  if (args.size() < 2)
                                      throw ScriptError(
@@ -182,7 +197,8 @@ const CommandRegistrar kCall("call", "call OBJECT COMPONENT.METHOD [ARG]", "call
                                      std::string error;
                                      eng::Component* component = findComponent(selector, *name.type, error);
                                      if (!component) return StepResult::failed(error);
-                                     if (!eng::callMethod(*component, name.method->name, argument, error))
+                                     if (!eng::callMethod(*component, name.method->name, argument,
+                                                          RunningGameContext(), error))
                                          return StepResult::failed(error);
                                      return StepResult::done();
                                  };
@@ -304,8 +320,8 @@ Step parsePrefSet(const Args& args) {
         PrefSetting::typed(args.text(0), args.text(1), args.text(2), problem);
     if (!setting) throw ScriptError("pref set: " + problem);
     return [setting = *setting](Session& s) {
-        if (!setting.applyTo(s.game().preferences()))
-            return StepResult::failed("the store refused " + setting.key + " (the log says why)");
+        if (const eng::WriteResult written = setting.applyTo(s.game().preferences()); !written)
+            return StepResult::failed("the store refused " + setting.key + ": " + eng::describe(written.problem));
         return StepResult::done();
     };
 }

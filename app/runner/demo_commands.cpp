@@ -1,11 +1,16 @@
 // Words for scripts that tell a reader what happens: `say` prints a line of the account
-// (optionally ending with what a text widget shows), `look` describes what the player sees now (the scene, the screens open on its canvases,
-// the cash). The bundled new-player demo is told with them; any scenario may use them.
+// (optionally ending with what a text widget shows), `look` describes what the player sees
+// now (the scene, the screens open on its canvases, the cash and, in a level, the player's
+// health, the weapon in hand with its rounds, and the live enemies by distance). The
+// bundled new-player demo is told with them; any scenario may use them.
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/runner/mission_view.h"
 #include "app/runner/object_selector.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
@@ -16,6 +21,10 @@
 #include "engine/core/transform.h"
 #include "engine/ui/widgets.h"
 #include "game/ads/ads_controller.h"
+#include "game/player/agent_registry.h"
+#include "game/player/first_person_player.h"
+#include "game/player/player_arsenal.h"
+#include "game/player/weapon_handler.h"
 #include "game/profile/save_manager.h"
 #include "kits/ads/ads.h"
 
@@ -39,6 +48,44 @@ void collectScreens(eng::SceneObject& root, std::vector<std::string>& screens) {
     for (eng::Transform* child : root.transform().children()) {
         if (showsSomething(child->gameObject())) screens.push_back(child->gameObject().name());
     }
+}
+
+std::string number(double value, const char* format = "%g") {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// "health 87/100 | Rifle 24/30 +90 | enemies: Soldier 12.4 m, Soldier 30.0 m"
+std::string describeFight(const game::FirstPersonPlayer& player) {
+    std::string line = " | health " + number(player.hitPoints) + "/" + number(player.maximumHitPoints);
+    if (const game::PlayerArsenal* arsenal = player.arsenal()) {
+        if (const game::WeaponHandler* weapon = arsenal->CurrentWeaponBehaviorComponent.get()) {
+            line += " | " + (weapon->weaponName.empty() ? weapon->gameObject().name() : weapon->weaponName);
+            if (weapon->kind == game::WeaponKind::Gun) {
+                line += " " + std::to_string(weapon->bulletsLeft) + "/" + std::to_string(weapon->bulletsPerClip) +
+                        (weapon->infiniteAmmo ? " +unlimited" : " +" + std::to_string(weapon->ammo));
+            } else if (weapon->kind != game::WeaponKind::Melee) {
+                line += " " + std::to_string(weapon->ammo);
+            }
+        }
+    }
+    std::vector<std::pair<float, std::string>> enemies;
+    if (game::AgentRegistry* registry = game::AgentRegistry::find()) {
+        const eng::Vec3 here = player.transform().position();
+        for (const eng::Ref<game::RegisteredAgent>& ref : registry->liveNpcs()) {
+            const game::RegisteredAgent* agent = ref.get();
+            if (!agent || !game::AgentRegistry::hostile(1, agent->agentFaction())) continue;
+            enemies.emplace_back(glm::distance(here, agent->transform().position()), agent->gameObject().name());
+        }
+    }
+    std::sort(enemies.begin(), enemies.end());
+    if (enemies.empty()) return line + " | no enemies";
+    line += " | enemies:";
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+        line += (i ? ", " : " ") + enemies[i].second + " " + number(enemies[i].first, "%.1f") + " m";
+    }
+    return line;
 }
 
 std::string describeView() {
@@ -67,6 +114,8 @@ std::string describeView() {
         if (auto showing = network->showingFullScreen()) line += std::string(" | full-screen ad: ") + ads::formatName(*showing);
     }
     if (game::SaveManager::Instance) line += " | cash " + std::to_string(game::SaveManager::Instance->state.gold);
+    line += describeMission();
+    if (const game::FirstPersonPlayer* player = game::FirstPersonPlayer::instance.get()) line += describeFight(*player);
     return line;
 }
 
@@ -95,7 +144,8 @@ const CommandRegistrar kSay("say", "say \"TEXT\" [OBJECT]",
                                 };
                             });
 
-const CommandRegistrar kLook("look", "look", "print the scene, the screens shown and the cash",
+const CommandRegistrar kLook("look", "look",
+                             "print the scene, the screens shown, the cash and, in a level, the mission and the fight",
                              [](const Args& args, const ParseContext&) -> Step {
                                  args.expectCount(0, "look");
                                  return [](Session&) {

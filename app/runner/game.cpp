@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "engine/services/log.h"
+#include "kits/adaptive_performance/adaptive_performance.h"
 
 namespace app {
 namespace {
@@ -35,27 +36,42 @@ std::optional<StartFailure> Game::start() {
     if (!settings_.device.empty() && !eng::loadDeviceProfile(settings_.device, device, error)) {
         return StartFailure{2, error};
     }
+    // Build numbers are how the game finds its own scenes: without them it cannot start.
+    std::vector<std::string> buildScenes;
+    if (!eng::JsonSceneSource::readIndexFile(settings_.contentFolder, buildScenes, error))
+        return StartFailure{2, error};
     ads::NetworkConfig adConfig;
     if (!settings_.ads.empty() && !ads::loadNetworkConfig(settings_.ads, adConfig, error)) {
         return StartFailure{2, error};
     }
+    // A data folder the game cannot use is a wrong setting, like a missing scene.
     std::error_code ec;
     std::filesystem::create_directories(settings_.dataFolder, ec);
     if (ec)
         return StartFailure{
-            1, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+            2, "cannot create the data folder " + settings_.dataFolder.string() + ": " + ec.message()};
+    switch (folderLock_.acquire(settings_.dataFolder, error)) {
+        case eng::FolderLock::Result::Held:
+            break;
+        case eng::FolderLock::Result::HeldElsewhere:
+            return StartFailure{2, "another shooter is running on this data folder: " + settings_.dataFolder.string()};
+        case eng::FolderLock::Result::Failed:
+            return StartFailure{2, "cannot use the data folder " + settings_.dataFolder.string() + ": " + error};
+    }
     eng::Log::setFileFolder(settings_.dataFolder);
     services_ = std::make_unique<eng::Services>(settings_.dataFolder, device);
     if (!services_->prefs().isOpen()) {
         services_.reset();
         eng::Log::setFileFolder({});
-        return StartFailure{1, "cannot open the preferences in " + settings_.dataFolder.string()};
+        folderLock_.release();
+        return StartFailure{2, "cannot open the preferences in " + settings_.dataFolder.string() +
+                                   " (the log says why)"};
     }
     for (const PrefSetting& setting : settings_.prefs) {
-        if (!setting.applyTo(services_->prefs())) {
+        if (const eng::WriteResult written = setting.applyTo(services_->prefs()); !written) {
             services_.reset();
             eng::Log::setFileFolder({});
-            return StartFailure{1, "cannot store the preference " + setting.key + " (the log says why)"};
+            return StartFailure{2, "cannot store the preference " + setting.key + ": " + eng::describe(written.problem)};
         }
     }
 
@@ -70,6 +86,8 @@ std::optional<StartFailure> Game::start() {
     analyticsSdk_ = std::make_unique<analytics::Sdk>(
         *engine_, settings_.dataFolder, analytics::SdkConfig{.dependencyStatus = settings_.analyticsStatus});
     adNetwork_ = std::make_unique<ads::Network>(*engine_, *services_, std::move(adConfig), settings_.seed);
+    // A maker's service of the phone itself: there from the start on a device that has it.
+    if (device.adaptivePerformance) adaptive::AdaptivePerformance::install(*engine_);
     inputSystem_ = std::make_unique<eng::InputSystem>(*engine_, input_);
     sceneSource_ = eng::installJsonSceneSource(*engine_);
 
@@ -111,6 +129,7 @@ void Game::shutdown() {
     services_->application().waitForDesktopOpens();
     services_.reset();
     eng::Log::setFileFolder({});
+    folderLock_.release();
 }
 
 bool Game::setDevice(const std::string& fileOrPreset, std::string& error) {

@@ -16,6 +16,7 @@
 #include "engine/content/json_scene_source.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/services/folder_lock.h"
 #include "engine/services/services.h"
 #include "kits/ads/ads.h"
 #include "kits/analytics/analytics.h"
@@ -36,7 +37,8 @@ struct GameSettings {
 };
 
 // Why a launch did not start, and the exit status it calls for: 2 when the settings name
-// something that is not there (a scene, a device profile, an ad configuration), 1 when the
+// something that is not there or cannot be used (a scene, a device profile, an ad
+// configuration, the scene index, a data folder, one another launch holds), 1 when the
 // game itself failed.
 struct StartFailure {
     int exitStatus = 1;
@@ -83,8 +85,9 @@ public:
     ads::Network& adNetwork() { return *adNetwork_; }
     analytics::Sdk& analyticsSdk() { return *analyticsSdk_; }
 
-    // Switches the device profile while running (a script's `device`); the screen follows. False with a
-    // message naming the file and the field.
+    // Switches the device profile while running (a script's `device`); the screen follows. The
+    // adaptive-performance service stays as the launch's device had it. False with a message
+    // naming the file and the field.
     bool setDevice(const std::string& fileOrPreset, std::string& error);
 
     // The scene the settings start in, resolved against the content.
@@ -95,6 +98,8 @@ public:
 
 private:
     GameSettings settings_;
+    // Held from before the preferences open until after they close.
+    eng::FolderLock folderLock_;
     std::unique_ptr<eng::Services> services_;
     eng::ScriptedInputSource input_;
     std::unique_ptr<eng::Engine> engine_;

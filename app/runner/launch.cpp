@@ -15,6 +15,7 @@
 #include "app/runner/game.h"
 #include "app/runner/scenario.h"
 #include "app/runner/script.h"
+#include "engine/services/folder_lock.h"
 #include "engine/services/log.h"
 #include "engine/services/preference_store.h"
 
@@ -131,6 +132,39 @@ int playHeadless(const Options& options, const std::string& dataDir, const std::
     return kExitOk;
 }
 
+// Empties the demo's folder, unless another demo is playing in it: its lock file stays,
+// so that a second demo cannot start in the moment between this and the launch.
+bool clearDemoFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create the data folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    eng::FolderLock lock;
+    switch (lock.acquire(folder, error)) {
+        case eng::FolderLock::Result::Held:
+            break;
+        case eng::FolderLock::Result::HeldElsewhere:
+            error = "another shooter is running on this data folder: " + folder.string();
+            return false;
+        case eng::FolderLock::Result::Failed:
+            return false;
+    }
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() == eng::FolderLock::kFileName) continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(it->path(), removeError);
+        if (removeError) {
+            error = "cannot clear " + it->path().string() + ": " + removeError.message();
+            return false;
+        }
+    }
+    if (ec) error = "cannot clear " + folder.string() + ": " + ec.message();
+    return !ec;
+}
+
 // Without a display and a script the game plays its bundled new-player demo, telling what
 // it sees. A new player has no profile yet, so the demo runs on a folder of its own inside
 // the data folder, made fresh each time, and leaves the player's own data alone.
@@ -144,8 +178,8 @@ int playDemo(Options options, const std::string& dataDir, const std::string& bui
         return kExitMalformed;
     }
     const std::filesystem::path folder = std::filesystem::path(dataDir) / kDemoFolder;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    std::string error;
+    if (!clearDemoFolder(folder, error)) return fail(kExitMalformed, error);
     std::cout << "No display and no script: playing the new-player demo.\n"
               << "Its data folder, made fresh: " << folder.string() << "\n\n";
     // The account goes to standard output; the game's own log lines stay in its log file.

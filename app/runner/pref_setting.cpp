@@ -67,7 +67,7 @@ std::optional<PrefSetting> PrefSetting::parse(const std::string& text, std::stri
     return typed(type, std::move(key), value, problem);
 }
 
-bool PrefSetting::applyTo(eng::PreferenceStore& prefs) const {
+eng::WriteResult PrefSetting::applyTo(eng::PreferenceStore& prefs) const {
     if (const int* number = std::get_if<int>(&value)) return prefs.setInt(key, *number);
     if (const float* number = std::get_if<float>(&value)) return prefs.setFloat(key, *number);
     return prefs.setString(key, std::get<std::string>(value));

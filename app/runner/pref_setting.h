@@ -24,8 +24,8 @@ struct PrefSetting {
     static std::optional<PrefSetting> typed(const std::string& type, std::string key,
                                             const std::string& value, std::string& problem);
 
-    // Writes it; false when the store refused (it logs why).
-    bool applyTo(eng::PreferenceStore& prefs) const;
+    // Writes it; the result says why when the store refused.
+    eng::WriteResult applyTo(eng::PreferenceStore& prefs) const;
     // The "TYPE:KEY=VALUE" form that parse() reads back as the same setting.
     std::string format() const;
 };

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/services/json_file.h"
+
 namespace app {
 
 // ---- Lines as words ---------------------------------------------------------------------
@@ -95,13 +97,20 @@ double parseNumber(const Token& token, std::string_view what) {
 double parseSeconds(const Token& token) {
     double seconds = parseNumber(token, "seconds");
     if (seconds < 0) throw ScriptError("seconds must not be negative, not '" + token.text + "'");
+    // Frame by frame, a longer wait would run for hours of real time, or for ever.
+    if (seconds > kMaxScriptSeconds) {
+        throw ScriptError("seconds must be at most " + std::to_string(static_cast<int>(kMaxScriptSeconds)) +
+                          " (a day), not '" + token.text + "'");
+    }
     return seconds;
 }
 
 nlohmann::json parseValue(const std::string& raw) {
-    nlohmann::json value = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return raw;
-    return value;
+    // Through the engine's reader, so that a script's value is bounded as a file's is.
+    std::string ignored;
+    std::optional<nlohmann::json> value = eng::parseJson(raw, "value", ignored);
+    if (!value) return raw;
+    return std::move(*value);
 }
 
 namespace {
@@ -266,14 +275,13 @@ std::optional<Script> parseScript(const std::filesystem::path& file, std::string
 }
 
 std::optional<Script> loadScript(const std::filesystem::path& file, std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(file.string() + ": cannot read the script");
+    std::string error;
+    std::optional<std::string> text = eng::readWholeFile(file, kMaxScriptBytes, error);
+    if (!text) {
+        errors.push_back(error);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(file, text.str(), errors);
+    return parseScript(file, *text, errors);
 }
 
 }  // namespace app

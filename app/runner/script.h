@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -63,7 +64,11 @@ private:
 
 // ---- Values -----------------------------------------------------------------------------
 
+// The longest wait a script may ask for, in seconds of game or real time: a day.
+inline constexpr double kMaxScriptSeconds = 24 * 60 * 60;
+
 double parseNumber(const Token& token, std::string_view what);
+// 0 to kMaxScriptSeconds.
 double parseSeconds(const Token& token);
 // JSON when it parses as JSON, else the text itself as a string ("on" -> "on").
 nlohmann::json parseValue(const std::string& raw);
@@ -181,6 +186,10 @@ struct Script {
     // The words of every "#!" line, in order; checked by the runner (parseOptions).
     std::vector<std::string> launchOptions;
 };
+
+// Far beyond any real scenario; a larger file (or no regular file at all, such as a
+// folder or /dev/zero) is refused unread.
+inline constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t(1) << 20;
 
 // Parses every line; on any malformed line returns nullopt with one message a line,
 // each "FILE:LINE: why".

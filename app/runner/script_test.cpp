@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"device no-such-profile.json\n", 1, "no-such-profile.json"},
         BadScript{"relaunch now\n", 1, "relaunch takes nothing or crashed, not 'now'"},
         BadScript{"relaunch crashed now\n", 1, "too many words"},
+        BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
+        BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},
         BadScript{"log \"unclosed\n", 1, "unclosed quote"},
+        BadScript{"autopilot skill EXPERT\n", 1, "skill must be LOW, MID or HIGH, not EXPERT"},
+        BadScript{"autopilot maybe\n", 1, "usage: autopilot on|off, autopilot skill LOW|MID|HIGH"},
         BadScript{"expect log-count \"x\" ~ 1\n", 1, "'~' is not a comparison"},
         BadScript{"expect sound heard \"button_click\"\n", 1, "sound takes played or playing"},
         BadScript{"expect sound played \"\"\n", 1, "a clip name must not be empty"},
@@ -145,6 +149,9 @@ TEST(ParseValue, TakesJsonElseTheTextItself) {
     EXPECT_EQ(parseValue("\"a b\""), nlohmann::json("a b"));
     EXPECT_EQ(parseValue("Ann Lee"), nlohmann::json("Ann Lee"));
     EXPECT_EQ(parseValue("true"), nlohmann::json(true));
+    // What no reader of the game takes stays text, which the receiving field then refuses.
+    EXPECT_EQ(parseValue("1e400"), nlohmann::json("1e400"));
+    EXPECT_TRUE(parseValue(std::string(1000, '[') + std::string(1000, ']')).is_string());
 }
 
 TEST(Vocabulary, NewCommandsJoinWithoutTouchingTheParser) {

@@ -259,6 +259,9 @@ void SceneDrawer::drawCamera(const eng::Camera& camera, eng::Vec2 pixels, bool f
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawBatches(false, stats);
+    // Command buffers attached after the opaque pass (the distortion objects') draw here.
+    collectCommands(camera, eng::CameraEvent::AfterForwardOpaque);
+    drawBatches(false, stats);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -279,10 +282,28 @@ void SceneDrawer::collect(const eng::Camera& camera) {
         const Vec3 position = object.transform().position();
         if (float limit = camera.layerCullDistances[std::size_t(layer)]; limit > 0 && glm::distance(eye, position) > limit)
             continue;
-        const eng::Material* material = renderer->sharedMaterial().get();
-        const eng::Color c = material ? material->color() : eng::Color{1, 1, 1, 1};
-        auto& batches = c.a < 1 ? transparent_ : opaque_;
-        batches[std::size_t(meshIndexOf(*renderer))].push_back({object.transform().localToWorldMatrix(), toVec4(c)});
+        add(*renderer, renderer->sharedMaterial().get());
+    }
+}
+
+void SceneDrawer::add(const eng::Renderer& renderer, const eng::Material* material) {
+    const eng::Color c = material ? material->color() : eng::Color{1, 1, 1, 1};
+    auto& batches = c.a < 1 ? transparent_ : opaque_;
+    batches[std::size_t(meshIndexOf(renderer))].push_back(
+        {renderer.gameObject().transform().localToWorldMatrix(), toVec4(c)});
+}
+
+// A command draws its renderer whether or not the renderer is enabled, as long as its object
+// is active; opaque draws replace the opaque batches just drawn, see-through ones join the
+// see-through batches still to come.
+void SceneDrawer::collectCommands(const eng::Camera& camera, eng::CameraEvent event) {
+    for (auto& batch : opaque_) batch.clear();
+    for (const eng::CommandBuffer* buffer : camera.commandBuffers(event)) {
+        for (const eng::RenderCommand& command : buffer->commands()) {
+            const eng::Renderer* renderer = command.renderer.get();
+            if (!renderer || !renderer->gameObject().activeInHierarchy()) continue;
+            add(*renderer, command.material.get());
+        }
     }
 }
 

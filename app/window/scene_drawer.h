@@ -2,9 +2,10 @@
 // Every visible MeshRenderer is drawn with its MeshFilter's primitive (a cube stands in for a
 // mesh asset, a capsule for a skinned body) in its material's main colour, Lambert-lit by the
 // first directional light (or a light from above and behind the camera) plus ambient; line
-// renderers as camera-facing strips. Each camera draws in depth order with its projection,
-// culling mask and background. Objects sharing a mesh are drawn in one instanced call, the
-// meshes are uploaded once, and per-frame storage is kept between frames.
+// renderers as camera-facing strips; the draws of command buffers attached after the opaque
+// pass follow that pass. Each camera draws in depth order with its projection, culling mask
+// and background. Objects sharing a mesh are drawn in one instanced call, the meshes are
+// uploaded once, and per-frame storage is kept between frames.
 // Needs a current GL context for its whole life.
 #pragma once
 
@@ -18,6 +19,9 @@
 
 namespace eng {
 class Camera;
+class Material;
+class Renderer;
+enum class CameraEvent;
 }
 
 namespace window {
@@ -61,6 +65,8 @@ private:
     };
     void drawCamera(const eng::Camera& camera, eng::Vec2 pixels, bool first, DrawStats& stats);
     void collect(const eng::Camera& camera);
+    void add(const eng::Renderer& renderer, const eng::Material* material);
+    void collectCommands(const eng::Camera& camera, eng::CameraEvent event);
     void drawBatches(bool transparent, DrawStats& stats);
     void drawLines(const eng::Camera& camera, const eng::Mat4& viewProjection, DrawStats& stats);
 

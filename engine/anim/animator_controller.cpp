@@ -20,7 +20,7 @@ struct ControllerError {
 }
 
 void checkKeys(const Json& item, const std::string& where, std::initializer_list<const char*> allowed) {
-    if (!item.is_object()) fail(where, "expected an object, found " + item.dump());
+    if (!item.is_object()) fail(where, "expected an object, found " + jsonExcerpt(item));
     for (const auto& [key, value] : item.items()) {
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
@@ -34,17 +34,17 @@ const Json& required(const Json& item, const std::string& where, const char* key
 }
 
 std::string readString(const Json& v, const std::string& where) {
-    if (!v.is_string()) fail(where, "expected a string, found " + v.dump());
+    if (!v.is_string()) fail(where, "expected a string, found " + jsonExcerpt(v));
     return v.get<std::string>();
 }
 
 float readFloat(const Json& v, const std::string& where) {
-    if (!v.is_number()) fail(where, "expected a number, found " + v.dump());
+    if (!v.is_number()) fail(where, "expected a number, found " + jsonExcerpt(v));
     return v.get<float>();
 }
 
 bool readBool(const Json& v, const std::string& where) {
-    if (!v.is_boolean()) fail(where, "expected true or false, found " + v.dump());
+    if (!v.is_boolean()) fail(where, "expected true or false, found " + jsonExcerpt(v));
     return v.get<bool>();
 }
 
@@ -55,7 +55,7 @@ const Json& readArray(const Json& doc, const char* key, bool isRequired) {
         return kEmpty;
     }
     const Json& v = doc[key];
-    if (!v.is_array()) fail(key, "expected a list, found " + v.dump());
+    if (!v.is_array()) fail(key, "expected a list, found " + jsonExcerpt(v));
     return v;
 }
 
@@ -160,7 +160,7 @@ std::vector<ConditionSpec> readConditions(const AnimatorController& c, const Jso
     std::vector<ConditionSpec> out;
     if (!item.contains("conditions")) return out;
     const Json& list = item["conditions"];
-    if (!list.is_array()) fail(where + ".conditions", "expected a list, found " + list.dump());
+    if (!list.is_array()) fail(where + ".conditions", "expected a list, found " + jsonExcerpt(list));
     for (std::size_t k = 0; k < list.size(); ++k) {
         std::string cw = where + ".conditions[" + std::to_string(k) + "]";
         const Json& cond = list[k];
@@ -180,7 +180,7 @@ std::vector<ConditionSpec> readConditions(const AnimatorController& c, const Jso
         if (needsValue) {
             const Json& v = required(cond, cw, "value");
             if (type == AnimatorParameterType::Int && !v.is_number_integer()) {
-                fail(cw + ".value", "expected an integer, found " + v.dump());
+                fail(cw + ".value", "expected an integer, found " + jsonExcerpt(v));
             }
             value = readFloat(v, cw + ".value");
         } else if (cond.contains("value")) {

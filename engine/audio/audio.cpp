@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <fstream>
+#include <limits>
+#include <optional>
 
+#include "engine/services/json_file.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/services/log.h"
@@ -34,7 +36,7 @@ std::vector<ParsedClip> parseClips(const Json& document) {
         if (key != "clips") throw FieldError("unknown field '" + key + "'");
     }
     const Json& clips = document["clips"];
-    if (!clips.is_array()) throw FieldError("field 'clips': expected a list, found " + clips.dump());
+    if (!clips.is_array()) throw FieldError("field 'clips': expected a list, found " + jsonExcerpt(clips));
     std::vector<ParsedClip> out;
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const Json& c = clips[i];
@@ -48,11 +50,13 @@ std::vector<ParsedClip> parseClips(const Json& document) {
         const Json& name = c["name"];
         const Json& length = c["length"];
         if (!name.is_string() || name.get<std::string>().empty()) {
-            throw FieldError(where + ": field 'name': expected a non-empty string, found " + name.dump());
+            throw FieldError(where + ": field 'name': expected a non-empty string, found " + jsonExcerpt(name));
         }
-        if (!length.is_number() || !(length.get<double>() >= 0) || !std::isfinite(length.get<double>())) {
+        // A length a float cannot hold would read as infinity.
+        if (!length.is_number() || !(length.get<double>() >= 0) ||
+            !(length.get<double>() <= std::numeric_limits<float>::max())) {
             throw FieldError(where + ": field 'length': expected seconds (0 or more), found " +
-                             length.dump());
+                             jsonExcerpt(length));
         }
         std::string n = name.get<std::string>();
         for (const ParsedClip& earlier : out) {
@@ -73,19 +77,8 @@ AudioClipTable& AudioClipTable::current() {
 }
 
 bool AudioClipTable::loadFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    Json document;
-    try {
-        document = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        error = file.string() + ": " + e.what();
-        return false;
-    }
-    return loadJson(document, file.string(), error);
+    std::optional<Json> document = readJsonFile(file, error);
+    return document && loadJson(*document, file.string(), error);
 }
 
 bool AudioClipTable::loadJson(const Json& document, const std::string& source, std::string& error) {
@@ -239,6 +232,11 @@ void AudioSource::reflect(Reflection<AudioSource>& r) {
         .field("spatialBlend", &AudioSource::spatialBlend)
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
+        .field("rolloffMode", &AudioSource::rolloffMode)
+        .field("dopplerLevel", &AudioSource::dopplerLevel)
+        .field("bypassEffects", &AudioSource::bypassEffects)
+        .field("bypassListenerEffects", &AudioSource::bypassListenerEffects)
+        .field("bypassReverbZones", &AudioSource::bypassReverbZones)
         .field("priority", &AudioSource::priority)
         .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
         .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)

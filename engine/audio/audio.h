@@ -12,6 +12,7 @@
 // starts silent with an empty history.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ struct FieldCodec<const AudioClip*> {
 
 // ---- Sources and the listener --------------------------------------------------------------
 
+// How a positional source fades between minDistance and maxDistance.
+enum class AudioRolloff : std::uint8_t { Logarithmic, Linear };
+
 class AudioSource : public Component {
 public:
     const AudioClip* clip = nullptr;
@@ -80,6 +84,12 @@ public:
     float spatialBlend = 0;   // 0 two-dimensional to 1 fully positional
     float minDistance = 1;    // metres
     float maxDistance = 500;  // metres
+    AudioRolloff rolloffMode = AudioRolloff::Logarithmic;
+    float dopplerLevel = 1;   // 0 no pitch shift with motion
+    // Leave out the effects on the source, the listener's effects and reverb zones.
+    bool bypassEffects = false;
+    bool bypassListenerEffects = false;
+    bool bypassReverbZones = false;
     int priority = 128;       // 0 (highest) to 256
     bool ignoreListenerPause = false;
     bool ignoreListenerVolume = false;

@@ -147,6 +147,7 @@ TEST(AudioClipTableTest, RefusesABadTableNamingTheClipAndField) {
         {R"({"clips": [{"name": "a", "length": -1}]})",
          "clips[0]: field 'length': expected seconds (0 or more)"},
         {R"({"clips": [{"name": "", "length": 1}]})", "clips[0]: field 'name': expected a non-empty string"},
+        {R"({"clips": [{"name": "a", "length": 1e300}]})", "clips[0]: field 'length': expected seconds"},
         {R"({"clips": [{"name": "a", "length": 1}, {"name": "a", "length": 2}]})",
          "clips[1]: field 'name': 'a' is listed twice"},
         {R"({"clips": [{"name": "a", "length": 1, "volume": 2}]})", "clips[0]: unknown field 'volume'"},
@@ -166,6 +167,7 @@ TEST(AudioClipTableTest, ReadsAFileAndReloadingKeepsEarlierClipsInPlace) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "audio.json") << R"({"clips": [{"name": "click", "length": 0.25}]})";
     std::ofstream(folder / "broken.json") << R"({"clips": [)";
+    std::ofstream(folder / "huge.json") << R"({"clips": [{"name": "a", "length": 1e400}]})";
 
     AudioClipTable table;
     std::string error;
@@ -181,6 +183,8 @@ TEST(AudioClipTableTest, ReadsAFileAndReloadingKeepsEarlierClipsInPlace) {
 
     EXPECT_FALSE(table.loadFile(folder / "broken.json", error));
     EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    EXPECT_FALSE(table.loadFile(folder / "huge.json", error));
+    EXPECT_NE(error.find("huge.json: field 'length': number overflow"), std::string::npos) << error;
     EXPECT_FALSE(table.loadFile(folder / "missing.json", error));
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos) << error;
     std::filesystem::remove_all(folder);

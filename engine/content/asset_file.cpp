@@ -1,7 +1,6 @@
 #include "engine/content/asset_file.h"
 
-#include <fstream>
-
+#include "engine/services/json_file.h"
 #include "engine/core/engine.h"
 
 namespace eng {
@@ -11,16 +10,13 @@ std::optional<nlohmann::json> readNamedAsset(std::string_view folder, std::strin
     std::filesystem::path file =
         Engine::current().settings().contentFolder / folder / (std::string(name) + ".json");
     shownPath = file.string();
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         error = "no " + std::string(kind) + " is named '" + std::string(name) + "' (looked for " + shownPath + ")";
         return std::nullopt;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = shownPath + ": not valid JSON";
-        return std::nullopt;
-    }
+    std::optional<nlohmann::json> doc = readJsonFile(file, error);
+    if (!doc) return std::nullopt;
     return doc;
 }
 

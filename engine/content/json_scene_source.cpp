@@ -38,7 +38,24 @@ bool isFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+std::vector<std::pair<std::string, SceneRecipe>>& recipes() {
+    static std::vector<std::pair<std::string, SceneRecipe>> registered;
+    return registered;
+}
+
 }  // namespace
+
+SceneRecipeRegistrar::SceneRecipeRegistrar(std::string sceneName, SceneRecipe recipe) {
+    assert(!findSceneRecipe(sceneName) && "one recipe per scene");
+    recipes().emplace_back(std::move(sceneName), std::move(recipe));
+}
+
+const SceneRecipe* findSceneRecipe(const std::string& sceneName) {
+    for (const auto& [name, recipe] : recipes()) {
+        if (name == sceneName) return &recipe;
+    }
+    return nullptr;
+}
 
 struct JsonSceneSource::Placement {
     std::optional<Vec3> position;
@@ -61,11 +78,17 @@ JsonSceneSource* JsonSceneSource::installed() {
     return gInstalled;
 }
 
+SceneObject* instantiateTemplate(const std::string& name, const Vec3& position, const Quat& rotation) {
+    if (name.empty() || !gInstalled) return nullptr;
+    return gInstalled->instantiate(name, position, rotation);
+}
+
 std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
     // Scene files name clips, so the clip table must be read before the first scene.
     const std::filesystem::path clips = engine.settings().contentFolder / "assets" / "audio.json";
     std::string error;
-    if (std::filesystem::exists(clips) && !AudioClipTable::current().loadFile(clips, error)) Log::error(error);
+    std::error_code ec;
+    if (std::filesystem::exists(clips, ec) && !AudioClipTable::current().loadFile(clips, error)) Log::error(error);
     auto source = std::make_unique<JsonSceneSource>(engine.settings().contentFolder);
     engine.scenes().setSource(source.get());
     source->installedInto_ = &engine;
@@ -75,42 +98,62 @@ std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine) {
 
 // ---- Build numbers ------------------------------------------------------------------------
 
-void JsonSceneSource::readIndex() {
-    const std::filesystem::path file = files_->folder() / "scenes" / "index.json";
-    if (!std::filesystem::exists(file)) return;
+bool JsonSceneSource::readIndexFile(const std::filesystem::path& contentFolder, std::vector<std::string>& names,
+                                    std::string& error) {
+    names.clear();
+    const std::filesystem::path file = contentFolder / "scenes" / "index.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
     const std::string shown = ContentFiles::displayName(file);
     try {
-        Json j = readJsonFile(file);
+        Json j = readContentFile(file);
         if (!j.is_object()) throw LoadError(shown + ": expected {\"scenes\": [scene names]}");
         for (const auto& [key, value] : j.items()) {
             if (key != "scenes") throw LoadError(shown + ": unknown key '" + key + "'");
         }
         const Json& list = j.value("scenes", Json::array());
         if (!list.is_array()) throw LoadError(shown + ": scenes: expected a list of scene names");
-        std::vector<std::string> names;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = shown + ": scenes[" + std::to_string(i) + "]: ";
             if (!list[i].is_string() || !isValidContentName(list[i].get<std::string>())) {
-                throw LoadError(where + "expected a scene name, found " + list[i].dump());
+                throw LoadError(where + "expected a scene name, found " + jsonExcerpt(list[i]));
             }
             std::string name = list[i].get<std::string>();
             if (std::find(names.begin(), names.end(), name) != names.end()) {
                 throw LoadError(where + "'" + name + "' is listed twice");
             }
-            // Kept all the same, so that the numbers after it do not shift.
-            if (!isFile(files_->scenePath(name))) {
-                Log::error(where + "no scene file " + ContentFiles::displayName(files_->scenePath(name)));
-            }
             names.push_back(std::move(name));
         }
-        buildScenes_ = std::move(names);
+        return true;
     } catch (const LoadError& e) {
-        Log::error(e.what());
+        names.clear();
+        error = e.what();
+        return false;
+    }
+}
+
+void JsonSceneSource::readIndex() {
+    if (!readIndexFile(files_->folder(), buildScenes_, indexError_)) {
+        Log::error(indexError_);
+        return;
+    }
+    const std::string shown = ContentFiles::displayName(files_->folder() / "scenes" / "index.json");
+    for (std::size_t i = 0; i < buildScenes_.size(); ++i) {
+        // Kept all the same, so that the numbers after it do not shift.
+        if (!isFile(files_->scenePath(buildScenes_[i]))) {
+            Log::error(shown + ": scenes[" + std::to_string(i) + "]: no scene file " +
+                       ContentFiles::displayName(files_->scenePath(buildScenes_[i])));
+        }
     }
 }
 
 bool JsonSceneSource::hasScene(const std::string& name) const {
-    return isValidContentName(name) && isFile(files_->scenePath(name));
+    return isValidContentName(name) && (hasRecipeFor(name) || isFile(files_->scenePath(name)));
+}
+
+bool JsonSceneSource::hasRecipeFor(const std::string& name) const {
+    const SceneRecipe* recipe = findSceneRecipe(name);
+    return recipe && isFile(files_->folder() / recipe->recipeFile);
 }
 
 int JsonSceneSource::buildIndexOf(const std::string& name) const {
@@ -136,7 +179,21 @@ bool JsonSceneSource::build(const std::string& name, Scene& into, std::string& e
         return false;
     }
     try {
-        SceneDesc scene = files_->readScene(name);
+        SceneDesc scene;
+        if (hasRecipeFor(name)) {
+            const SceneRecipe& recipe = *findSceneRecipe(name);
+            const std::filesystem::path file = files_->folder() / recipe.recipeFile;
+            const std::string shown = ContentFiles::displayName(file);
+            Json document;
+            try {
+                document = recipe.expand(readContentFile(file));
+            } catch (const SceneRecipeError& e) {
+                throw LoadError(shown + ": " + e.what());
+            }
+            scene = files_->readSceneDocument(document, shown);
+        } else {
+            scene = files_->readScene(name);
+        }
         Workbench bench;
         ContentBuilder builder(bench.scene());
         builder.addScene(scene);

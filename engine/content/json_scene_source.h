@@ -34,7 +34,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,16 +49,46 @@ class Engine;
 class ContentFiles;
 struct ObjectTemplate;  // a parsed template, kept by its source
 
+// ---- Scenes made from recipes
+// A scene too repetitive to write out (twenty levels of one kind) is made by code from a
+// compact recipe: the recipe file is read and expanded into the scene's document in the
+// file format above, which is then read, checked and built exactly as a scene file is.
+// Messages name the recipe file. A recipe's scene is found before a file of the same name.
+struct SceneRecipeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct SceneRecipe {
+    // Relative to the content folder: "levels/DeadZone.json".
+    std::string recipeFile;
+    // The scene's document from the recipe's JSON. Throws SceneRecipeError saying where in
+    // the recipe the fault is.
+    std::function<Json(const Json& recipe)> expand;
+};
+// Registers a recipe under the scene's name; put one in a .cpp at namespace scope.
+class SceneRecipeRegistrar {
+public:
+    SceneRecipeRegistrar(std::string sceneName, SceneRecipe recipe);
+};
+const SceneRecipe* findSceneRecipe(const std::string& sceneName);
+
 class JsonSceneSource final : public SceneSource {
 public:
     // Reads <contentFolder>/scenes/index.json now; a bad index is logged and gives no
     // build numbers.
     explicit JsonSceneSource(std::filesystem::path contentFolder);
+    // Why the index could not be read, as logged; empty when it was read or is absent.
+    const std::string& indexError() const { return indexError_; }
+    // The build numbers of <contentFolder>/scenes/index.json, scene names in order; none when
+    // there is no index. False, with the one-line reason in `error`, when the file is there
+    // but unusable. Logs nothing.
+    static bool readIndexFile(const std::filesystem::path& contentFolder, std::vector<std::string>& names,
+                              std::string& error);
     ~JsonSceneSource() override;
     JsonSceneSource(const JsonSceneSource&) = delete;
     JsonSceneSource& operator=(const JsonSceneSource&) = delete;
 
-    // ---- SceneSource: a scene is any content/scenes/<name>.json, numbered or not.
+    // ---- SceneSource: a scene is any content/scenes/<name>.json, numbered or not, or a
+    // registered recipe whose file is in the content folder.
     bool hasScene(const std::string& name) const override;
     int buildIndexOf(const std::string& name) const override;
     std::string nameOfBuildIndex(int buildIndex) const override;
@@ -91,13 +123,20 @@ private:
     friend std::unique_ptr<JsonSceneSource> installJsonSceneSource(Engine& engine);
     struct Placement;
     void readIndex();
+    bool hasRecipeFor(const std::string& name) const;
     SceneObject* instantiate(const ObjectTemplate& objectTemplate, const Placement& placement,
                              Transform* parent);
 
     std::unique_ptr<ContentFiles> files_;
     std::vector<std::string> buildScenes_;
+    std::string indexError_;
     Engine* installedInto_ = nullptr;
 };
+
+// Template `name` of the installed source at a world placement, as game code spawns things
+// it names by template (a drop, a broken crate). Null when no source is installed or the
+// name is empty, and when the template cannot be built (that refusal is logged).
+SceneObject* instantiateTemplate(const std::string& name, const Vec3& position, const Quat& rotation);
 
 // Makes a JsonSceneSource over engine.settings().contentFolder the engine's scene source.
 // The caller owns it and keeps it while the engine loads scenes; destroyed first, it

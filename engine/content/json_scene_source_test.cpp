@@ -68,6 +68,7 @@ TEST_F(JsonSceneSourceTest, IndexProblemsAreLoggedWithTheFileName) {
         {R"({"scenes": ["Menu", 3]})", shown + ": scenes[1]: expected a scene name, found 3", 0},
         {R"({"scenes": ["Menu", "Menu"]})", shown + ": scenes[1]: 'Menu' is listed twice", 0},
         {R"({"scenes": ["Menu"], "first": "Menu"})", shown + ": unknown key 'first'", 0},
+        {R"({"scenes": ["Menu", 1e400]})", shown + ": field 'scenes': number overflow parsing '1e400'", 0},
         // A missing file keeps its number, so that the ones after it do not move.
         {R"({"scenes": ["Gone", "Menu"]})",
          shown + ": scenes[0]: no scene file " + content.shown("scenes/Gone.json"), 2},
@@ -79,6 +80,8 @@ TEST_F(JsonSceneSourceTest, IndexProblemsAreLoggedWithTheFileName) {
         JsonSceneSource other(content.path());
         EXPECT_TRUE(log.contains(c.message)) << (log.lines().empty() ? "" : log.lines().front().text);
         EXPECT_EQ(other.sceneCountInBuild(), c.count);
+        // A file that holds no list of build numbers at all is broken; a missing scene is not.
+        EXPECT_EQ(other.indexError().empty(), c.count > 0) << other.indexError();
     }
 }
 
@@ -112,6 +115,49 @@ TEST_F(JsonSceneSourceTest, RefusedSceneIsLoggedAndTheCurrentSceneStays) {
                              ": /A: ContentTurret.target: reference '/B' names no object"));
     EXPECT_EQ(engine.scenes().activeScene().name(), "Menu");
     EXPECT_EQ(ContentTurret::alive, turrets);
+}
+
+// A recipe of N turrets in a row, each aimed at the next: what a level recipe does, small.
+const SceneRecipeRegistrar kTurretRow("TurretRow", {"recipes/turret_row.json", [](const Json& recipe) {
+                                                        if (!recipe.contains("count"))
+                                                            throw SceneRecipeError("count: missing");
+                                                        const int count = recipe["count"].get<int>();
+                                                        Json objects = Json::array();
+                                                        for (int i = 0; i < count; ++i) {
+                                                            const std::string next =
+                                                                "/T" + std::to_string((i + 1) % count);
+                                                            objects.push_back(
+                                                                {{"name", "T" + std::to_string(i)},
+                                                                 {"components",
+                                                                  {{{"type", "ContentTurret"},
+                                                                    {"fields", {{"target", next}}}}}}});
+                                                        }
+                                                        return Json{{"objects", objects}};
+                                                    }});
+
+TEST_F(JsonSceneSourceTest, ARecipeSceneIsExpandedThenCheckedAndBuiltAsAFileWouldBe) {
+    EXPECT_FALSE(source->hasScene("TurretRow"));  // no recipe file in this folder yet
+    content.write("recipes/turret_row.json", R"({"count": 3})");
+    ASSERT_TRUE(source->hasScene("TurretRow"));
+    ASSERT_TRUE(engine.scenes().loadSceneNow("TurretRow"));
+    SceneObject* last = engine.scenes().activeScene().findByPath("/T2");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getComponent<ContentTurret>()->target->name(), "T0");
+
+    struct Case {
+        const char* recipe;
+        std::string message;
+    } bad[] = {
+        {R"({})", content.shown("recipes/turret_row.json") + ": count: missing"},
+        {R"({"count": 1, )", content.shown("recipes/turret_row.json")},
+    };
+    for (const Case& c : bad) {
+        content.write("recipes/turret_row.json", c.recipe);
+        LogCapture log;
+        EXPECT_FALSE(engine.scenes().loadSceneNow("TurretRow"));
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines()[0].text.find(c.message), std::string::npos) << log.lines()[0].text;
+    }
 }
 
 TEST_F(JsonSceneSourceTest, InstantiateWakesTheCopyAtOnceAtItsWorldPlacement) {
@@ -172,6 +218,15 @@ TEST_F(JsonSceneSourceTest, RefusedTemplateIsLoggedAndNothingIsCreated) {
     EXPECT_TRUE(engine.scenes().activeScene().objects().empty());
     EXPECT_EQ(ContentTurret::alive, 0);
     EXPECT_TRUE(gMoments.empty());
+}
+
+TEST_F(JsonSceneSourceTest, TemplatesByNameComeFromTheInstalledSource) {
+    SceneObject* made = instantiateTemplate("Grunt", {1, 2, 3}, math::kIdentity);
+    ASSERT_TRUE(made);
+    expectNear(made->transform().position(), {1, 2, 3});
+    EXPECT_EQ(instantiateTemplate("", Vec3(0), math::kIdentity), nullptr) << "no name, nothing to make";
+    source.reset();
+    EXPECT_EQ(instantiateTemplate("Grunt", Vec3(0), math::kIdentity), nullptr) << "no source installed";
 }
 
 TEST_F(JsonSceneSourceTest, LoadedTemplateIsReadOnceAndKept) {

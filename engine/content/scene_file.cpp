@@ -1,8 +1,9 @@
 #include "engine/content/scene_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
+
+#include "engine/services/json_file.h"
 
 namespace eng {
 namespace {
@@ -11,6 +12,10 @@ constexpr const char* kObjectKeys[] = {"name",     "tag",   "layer",      "activ
                                        "rotation", "scale", "components", "children", "template"};
 constexpr const char* kComponentKeys[] = {"type", "enabled", "fields"};
 constexpr int kLayerCount = 32;
+// Each file's own nesting is bounded by the JSON reader; this bounds a chain of templates
+// that build templates, so that the objects built stay within what a walk of the tree can
+// take. Real templates nest two or three deep.
+constexpr std::size_t kMaxTemplateNesting = 16;
 
 template <std::size_t N>
 bool isOneOf(const std::string& key, const char* const (&keys)[N]) {
@@ -19,8 +24,7 @@ bool isOneOf(const std::string& key, const char* const (&keys)[N]) {
 
 // Values quoted in messages stay short: a whole nested object helps nobody.
 std::string quote(const Json& value) {
-    std::string text = value.dump();
-    return text.size() <= 60 ? text : text.substr(0, 57) + "...";
+    return jsonExcerpt(value);
 }
 
 bool isValidObjectName(const std::string& name) {
@@ -46,21 +50,11 @@ std::string ContentFiles::displayName(const std::filesystem::path& file) {
     return file.generic_string();
 }
 
-Json readJsonFile(const std::filesystem::path& file) {
-    const std::string shown = ContentFiles::displayName(file);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw LoadError(shown + ": cannot be read");
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!in.good() && !in.eof()) throw LoadError(shown + ": cannot be read");
-    try {
-        return Json::parse(bytes);
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        std::string what = e.what();
-        std::size_t bracket = what.find("] ");
-        throw LoadError(shown + ": " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
-    }
+Json readContentFile(const std::filesystem::path& file) {
+    std::string error;
+    std::optional<Json> j = readJsonFile(file, error);
+    if (!j) throw LoadError(error);
+    return std::move(*j);
 }
 
 // Parses the objects of one file. `including` holds the templates being read, outermost
@@ -124,6 +118,10 @@ private:
             for (auto it = cycleStart; it != including_.end(); ++it) chain += *it + " -> ";
             fail(path, "template: '" + name + "' includes itself (" + chain + name + ")");
         }
+        if (including_.size() >= kMaxTemplateNesting) {
+            fail(path, "template: '" + name + "' would nest templates more than " +
+                           std::to_string(kMaxTemplateNesting) + " deep");
+        }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(files_.templatePath(name), ec)) {
             fail(path, "template: no template '" + name + "' (" +
@@ -159,7 +157,15 @@ private:
         bool ok = v->is_array() && v->size() == 3 &&
                   std::all_of(v->begin(), v->end(), [](const Json& n) { return n.is_number(); });
         if (!ok) fail(path, std::string(key) + ": expected [x, y, z], found " + quote(*v));
-        return Vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
+        Vec3 out;
+        for (int i = 0; i < 3; ++i) {
+            try {
+                out[i] = detail::finiteNumber<float>((*v)[static_cast<std::size_t>(i)], "a number");
+            } catch (const FieldError& e) {
+                fail(path, std::string(key) + ": " + e.what());
+            }
+        }
+        return out;
     }
 
     ComponentDesc component(const Json& j, const std::string& path, const std::string& label) const {
@@ -198,8 +204,11 @@ private:
 };
 
 SceneDesc ContentFiles::readScene(const std::string& name) {
-    SceneDesc scene{displayName(scenePath(name)), {}};
-    Json j = readJsonFile(scenePath(name));
+    return readSceneDocument(readContentFile(scenePath(name)), displayName(scenePath(name)));
+}
+
+SceneDesc ContentFiles::readSceneDocument(const Json& j, const std::string& file) {
+    SceneDesc scene{file, {}};
     std::vector<std::string> including;
     SceneFileParser parser(*this, scene.file, including);
     if (!j.is_object())
@@ -229,7 +238,7 @@ const ObjectTemplate& ContentFiles::readTemplate(const std::string& name,
     auto t = std::make_unique<ObjectTemplate>();
     t->name = name;
     t->file = displayName(templatePath(name));
-    Json j = readJsonFile(templatePath(name));
+    Json j = readContentFile(templatePath(name));
     including.push_back(name);
     t->root = SceneFileParser(*this, t->file, including).object(j, "root", "");
     including.pop_back();

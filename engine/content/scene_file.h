@@ -78,6 +78,8 @@ public:
 
     // Throw LoadError.
     SceneDesc readScene(const std::string& name);
+    // A scene document already in memory (a recipe's expansion); `file` names it in messages.
+    SceneDesc readSceneDocument(const Json& document, const std::string& file);
     const ObjectTemplate& readTemplate(const std::string& name);
 
 private:
@@ -88,7 +90,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ObjectTemplate>> templates_;
 };
 
-// Reads and parses a JSON file; throws LoadError naming the file.
-Json readJsonFile(const std::filesystem::path& file);
+// Reads and parses a JSON file of the content folder; throws LoadError naming the file.
+Json readContentFile(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -147,14 +147,60 @@ struct Refusal {
     std::string message;
 };
 
+// Nesting that would run a recursive reader off the stack: children in children, and plain
+// arrays; far deeper than the reader's bound.
+std::string nestedChildren(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+const std::string kDeepChildren = nestedChildren(14000);
+// Templates that each build the next one.
+std::vector<std::pair<std::string, std::string>> templateChain(int length) {
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int i = 0; i < length; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        chain.push_back({name, R"({"name": ")" + name + R"(", "children": [{"template": "T)" +
+                                   std::to_string(i + 1) + R"("}]})"});
+    }
+    chain.push_back({"T" + std::to_string(length), R"({"name": "End"})"});
+    return chain;
+}
+const std::string kDeepArrays = R"({"objects": )" + std::string(60000, '[') + std::string(60000, ']') + "}";
+
 // A refusal names the file, the object path and the field or key, in one message.
 const Refusal kRefusals[] = {
-    {"unreadable file", nullptr, {}, "{dir}/scenes/Bad.json: cannot be read"},
+    {"unreadable file", nullptr, {}, "{dir}/scenes/Bad.json: cannot be read: No such file or directory"},
     {"bad JSON",
      R"({"objects": [{"name": "A",}]})",
      {},
-     "{dir}/scenes/Bad.json: parse error at line 1, column ..."},
+     "{dir}/scenes/Bad.json: not valid JSON: parse error at line 1, column ..."},
     {"not a scene", "[]", {}, R"({dir}/scenes/Bad.json: expected an object with "objects", found [])"},
+    {"number too large for a double",
+     R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+     {},
+     "{dir}/scenes/Bad.json: field 'position': number overflow parsing '1e400'"},
+    {"children nested too deep", kDeepChildren.c_str(), {},
+     "{dir}/scenes/Bad.json: not valid JSON: nested more than 256 levels deep"},
+    {"arrays nested too deep", kDeepArrays.c_str(), {},
+     "{dir}/scenes/Bad.json: not valid JSON: nested more than 256 levels deep"},
+    {"integer field out of its type's range",
+     R"({"objects": [{"name": "A", "components": [{"type": "ContentTurret", "fields": {"ammo": 4294967396}}]}]})",
+     {},
+     "{dir}/scenes/Bad.json: /A: ContentTurret.ammo: 4294967396 is out of range (-2147483648 to 2147483647)"},
+    {"float field too large for a float",
+     R"({"objects": [{"name": "A", "components": [{"type": "ContentTurret", "fields": {"range": 1e39}}]}]})",
+     {},
+     "{dir}/scenes/Bad.json: /A: ContentTurret.range: 1e+39 is out of range (a finite float)"},
+    {"position too large for a float",
+     R"({"objects": [{"name": "A", "position": [0, 1e308, 0]}]})",
+     {},
+     "{dir}/scenes/Bad.json: /A: position: 1e+308 is out of range (a finite float)"},
+    {"a long value quoted short",
+     R"({"objects": [{"name": "A", "components": [{"type": "ContentTurret", "fields": {"label": [[[[[[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20]]]]]]}}]}]})",
+     {},
+     "{dir}/scenes/Bad.json: /A: ContentTurret.label: expected string, found [[[[[[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,2..."},
     {"unknown component type",
      R"({"objects": [{"name": "Canvas", "children": [{"name": "Play", "components": [{"type": "Buton"}]}]}]})",
      {},
@@ -226,6 +272,10 @@ const Refusal kRefusals[] = {
      R"({"objects": [{"name": "World", "children": [{"template": "Ghost", "name": "G"}]}]})",
      {},
      "{dir}/scenes/Bad.json: /World/G: template: no template 'Ghost' ({dir}/templates/Ghost.json)"},
+    {"templates nested too deep",
+     R"({"objects": [{"template": "T0"}]})",
+     templateChain(40),
+     "{dir}/templates/T15.json: /T15/children[0]: template: 'T16' would nest templates more than 16 deep"},
     {"template cycle",
      R"({"objects": [{"template": "Loop"}]})",
      {{"Loop", R"({"name": "Loop", "children": [{"template": "Knot", "name": "K"}]})"},

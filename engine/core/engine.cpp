@@ -51,6 +51,11 @@ void Engine::addSystem(EngineSystem& system) { systems_.push_back(&system); }
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
 
+void Engine::setFramesPerSecond(double framesPerSecond) {
+    assert(framesPerSecond > 0 && std::isfinite(framesPerSecond));
+    settings_.framesPerSecond = framesPerSecond;
+}
+
 void Engine::frame() { frame(1.0 / settings_.framesPerSecond); }
 
 void Engine::frame(double realDeltaSeconds) { frame(realDeltaSeconds, false); }
@@ -229,6 +234,14 @@ float Random::range(float min, float max) {
 float Random::value() {
     // 24 random bits, so both ends are reachable.
     return static_cast<float>(gRandom() >> 40) / static_cast<float>((1u << 24) - 1);
+}
+
+Color Random::colorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax, float valueMin,
+                       float valueMax) {
+    const float hue = range(hueMin, hueMax);
+    const float saturation = range(saturationMin, saturationMax);
+    const float value = range(valueMin, valueMax);
+    return math::hsvToRgb(hue, saturation, value);
 }
 
 // ---- Main-thread dispatch -----------------------------------------------------------------

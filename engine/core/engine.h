@@ -64,6 +64,9 @@ public:
     bool runUntil(const std::function<bool()>& condition, double timeoutRealSeconds = 60);
 
     const EngineSettings& settings() const { return settings_; }
+    // The headless frame length from now on, as frames per second (above 0): a scripted
+    // frame time, so a run can play a phone that slows down and recovers.
+    void setFramesPerSecond(double framesPerSecond);
     TimeState& time() { return time_; }
     Lifecycle& lifecycle() { return lifecycle_; }
     RoutineScheduler& routines() { return routines_; }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/math/math.h"
+
 namespace eng {
 
 class Random {
@@ -13,6 +15,10 @@ public:
     static float range(float min, float max);
     // [0, 1].
     static float value();
+    // An opaque colour whose hue, saturation and value are each drawn from its [min, max]
+    // (all within [0, 1]), in that order.
+    static Color colorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax, float valueMin,
+                          float valueMax);
     static void seed(std::uint64_t seed);
 };
 

@@ -1,7 +1,6 @@
 #include "engine/core/reflection.h"
 
 namespace eng {
-
 const char* argKindName(ArgKind kind) {
     switch (kind) {
         case ArgKind::None: return "none";
@@ -9,8 +8,17 @@ const char* argKindName(ArgKind kind) {
         case ArgKind::Int: return "int";
         case ArgKind::Float: return "float";
         case ArgKind::String: return "string";
+        case ArgKind::Several: return "list of arguments";
     }
     return "?";
+}
+
+const FieldContext& noReferences() {
+    struct NoReferences final : FieldContext {
+        SceneObject* resolveObject(const std::string&) const override { return nullptr; }
+    };
+    static const NoReferences none;
+    return none;
 }
 
 const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
@@ -51,7 +59,7 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
 namespace detail {
 
 void wrongType(const char* expected, const Json& value) {
-    throw FieldError(std::string("expected ") + expected + ", found " + value.dump());
+    throw FieldError(std::string("expected ") + expected + ", found " + jsonExcerpt(value));
 }
 
 SceneObject& resolveOrThrow(const Json& value, const FieldContext& context) {
@@ -61,11 +69,20 @@ SceneObject& resolveOrThrow(const Json& value, const FieldContext& context) {
     return *o;
 }
 
+void outOfRange(const Json& value, const std::string& range) {
+    throw FieldError(jsonExcerpt(value) + " is out of range (" + range + ")");
+}
+
 Json pathOf(const SceneObject* object) { return object ? Json(object->path()) : Json(); }
 
 }  // namespace detail
 
 bool callMethod(Component& component, std::string_view method, const Json& argument, std::string& error) {
+    return callMethod(component, method, argument, noReferences(), error);
+}
+
+bool callMethod(Component& component, std::string_view method, const Json& argument,
+                const FieldContext& context, std::string& error) {
     const TypeInfo* type = component.type();
     const MethodInfo* m = type ? type->findMethod(method) : nullptr;
     if (!m) {
@@ -82,7 +99,7 @@ bool callMethod(Component& component, std::string_view method, const Json& argum
     }
     // Convert before calling: a conversion failure must not leave the call half-made.
     try {
-        m->call(component, argument);
+        m->call(component, argument, context);
     } catch (const FieldError& e) {
         error = type->name + "." + m->name + ": " + e.what();
         return false;

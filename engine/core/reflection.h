@@ -4,7 +4,10 @@
 // and state dumps. Fields read and write JSON values through FieldCodec<T>.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/math.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 
@@ -38,16 +42,25 @@ public:
     virtual SceneObject* resolveObject(const std::string& path) const = 0;
 };
 
-// ---- Values a method accepts as its one argument ------------------------------------
+// A context in which no path names an object: for values that hold no references.
+const FieldContext& noReferences();
 
-enum class ArgKind { None, Bool, Int, Float, String };
+// ---- Values a method accepts -------------------------------------------------------
+
+// A method takes nothing, one plain value, or (Several) a list of values of any type a
+// field may have: vectors, references by object path, plain values. Scene-bound events
+// call the first kinds only; the runner calls all.
+enum class ArgKind { None, Bool, Int, Float, String, Several };
 const char* argKindName(ArgKind kind);
 
 struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    // Throws FieldError when the argument does not fit.
-    std::function<void(Component&, const Json& argument)> call;
+    // For ArgKind::Several: each parameter's type, as a field of that type is named.
+    std::vector<std::string> parameterTypes;
+    // Throws FieldError when the argument does not fit. For ArgKind::Several the argument
+    // is a list with one value per parameter; references resolve through `context`.
+    std::function<void(Component&, const Json& argument, const FieldContext& context)> call;
 };
 
 struct FieldInfo {
@@ -100,6 +113,33 @@ namespace detail {
 [[noreturn]] void wrongType(const char* expected, const Json& value);
 SceneObject& resolveOrThrow(const Json& value, const FieldContext& context);
 Json pathOf(const SceneObject* object);
+[[noreturn]] void outOfRange(const Json& value, const std::string& range);
+
+// An integer value that T holds exactly; a larger one is refused rather than wrapped.
+template <class T>
+T integerInRange(const Json& v) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (v.is_number_unsigned()) {
+        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const std::int64_t x = v.get<std::int64_t>();
+        fits = x >= 0 ? static_cast<std::uint64_t>(x) <= static_cast<std::uint64_t>(Limits::max())
+                      : Limits::is_signed && x >= static_cast<std::int64_t>(Limits::min());
+    }
+    if (!fits) outOfRange(v, std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()));
+    return v.is_number_unsigned() ? static_cast<T>(v.get<std::uint64_t>()) : static_cast<T>(v.get<std::int64_t>());
+}
+
+// A number that T holds as a finite value: 1e308 read as a float would be infinity.
+template <class T>
+T finiteNumber(const Json& v, const char* expected) {
+    if (!v.is_number()) wrongType(expected, v);
+    const double value = v.get<double>();
+    if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<T>::max()))
+        outOfRange(v, "a finite " + std::string(sizeof(T) == sizeof(float) ? "float" : "double"));
+    return static_cast<T>(value);
+}
 }  // namespace detail
 
 template <>
@@ -117,7 +157,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static constexpr const char* kName = "int";
     static void read(T& out, const Json& v, const FieldContext&) {
         if (!v.is_number_integer()) detail::wrongType(kName, v);
-        out = v.get<T>();
+        out = detail::integerInRange<T>(v);
     }
     static Json write(T v) { return v; }
 };
@@ -127,7 +167,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* kName = "enum";
     static void read(T& out, const Json& v, const FieldContext&) {
         if (!v.is_number_integer()) detail::wrongType("enum (integer)", v);
-        out = static_cast<T>(v.get<int>());
+        out = static_cast<T>(detail::integerInRange<std::underlying_type_t<T>>(v));
     }
     static Json write(T v) { return static_cast<int>(v); }
 };
@@ -136,8 +176,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kName = "float";
     static void read(T& out, const Json& v, const FieldContext&) {
-        if (!v.is_number()) detail::wrongType(kName, v);
-        out = v.get<T>();
+        out = detail::finiteNumber<T>(v, kName);
     }
     static Json write(T v) { return v; }
 };
@@ -158,7 +197,7 @@ struct FloatArrayCodec {
         if (!v.is_array() || v.size() != N) detail::wrongType(name, v);
         for (int i = 0; i < N; ++i) {
             if (!v[i].is_number()) detail::wrongType(name, v);
-            out[i] = v[i].get<float>();
+            out[i] = detail::finiteNumber<float>(v[i], name);
         }
     }
 };
@@ -286,21 +325,32 @@ public:
         return *this;
     }
 
-    // Methods take no argument or one bool, integer, float or string; a result is ignored.
+    // Methods take no argument, one bool, integer, float or string, or several arguments
+    // of field types (a pointer to a component or object is read as a reference and may
+    // be null); a result is ignored.
     template <class Owner, class R, class... A>
     Reflection& method(std::string name, R (Owner::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1, "a reflected method takes at most one argument");
         static_assert(std::is_base_of_v<Owner, T>);
         MethodInfo m;
         m.name = std::move(name);
         if constexpr (sizeof...(A) == 0) {
             m.arg = ArgKind::None;
-            m.call = [fn](Component& c, const Json&) { (static_cast<Owner&>(static_cast<T&>(c)).*fn)(); };
-        } else {
+            m.call = [fn](Component& c, const Json&, const FieldContext&) {
+                (static_cast<Owner&>(static_cast<T&>(c)).*fn)();
+            };
+        } else if constexpr (sizeof...(A) == 1 && (isPlainArgument<std::remove_cvref_t<A>>() && ...)) {
             using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
             m.arg = argKindOf<Arg>();
-            m.call = [fn](Component& c, const Json& v) {
-                (static_cast<Owner&>(static_cast<T&>(c)).*fn)(convertArgument<Arg>(v));
+            m.call = [fn](Component& c, const Json& v, const FieldContext& context) {
+                Arg out{};
+                FieldCodec<Arg>::read(out, v, context);
+                (static_cast<Owner&>(static_cast<T&>(c)).*fn)(out);
+            };
+        } else {
+            m.arg = ArgKind::Several;
+            m.parameterTypes = {FieldCodec<Stored<A>>::kName...};
+            m.call = [fn](Component& c, const Json& v, const FieldContext& context) {
+                callWithList<Owner>(static_cast<T&>(c), fn, v, context, std::index_sequence_for<A...>{});
             };
         }
         info_.methods.push_back(std::move(m));
@@ -309,24 +359,64 @@ public:
 
 private:
     template <class Arg>
+    static constexpr bool isPlainArgument() {
+        return std::is_same_v<Arg, bool> || std::is_integral_v<Arg> || std::is_floating_point_v<Arg> ||
+               std::is_same_v<Arg, std::string>;
+    }
+    template <class Arg>
     static constexpr ArgKind argKindOf() {
         if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
         else if constexpr (std::is_integral_v<Arg>) return ArgKind::Int;
         else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
-        else {
-            static_assert(std::is_same_v<Arg, std::string>, "unsupported argument type");
-            return ArgKind::String;
+        else return ArgKind::String;
+    }
+
+    // What a parameter's value is read into: its own type, or a Ref for a pointer.
+    template <class A>
+    struct StoredOf {
+        using type = std::remove_cvref_t<A>;
+    };
+    template <class A>
+    struct StoredOf<A*> {
+        using type = Ref<A>;
+    };
+    template <class A>
+    using Stored = typename StoredOf<std::remove_cvref_t<A>>::type;
+
+    template <class A>
+    static decltype(auto) passed(Stored<A>& value) {
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>) return value.get();
+        else return (value);
+    }
+
+    // Reads every argument before the call, so a bad one leaves the call unmade.
+    template <class Owner, class Fn, std::size_t... I>
+    static void callWithList(T& target, Fn fn, const Json& v, const FieldContext& context,
+                             std::index_sequence<I...>) {
+        using Params = std::tuple<typename MethodParams<Fn>::template At<I>...>;
+        constexpr std::size_t count = sizeof...(I);
+        if (!v.is_array() || v.size() != count) {
+            throw FieldError("expected " + std::to_string(count) + " arguments, found " + v.dump());
+        }
+        std::tuple<Stored<std::tuple_element_t<I, Params>>...> values;
+        (readArgument<I>(std::get<I>(values), v[I], context), ...);
+        (static_cast<Owner&>(target).*fn)(passed<std::tuple_element_t<I, Params>>(std::get<I>(values))...);
+    }
+    template <std::size_t I, class V>
+    static void readArgument(V& out, const Json& v, const FieldContext& context) {
+        try {
+            FieldCodec<V>::read(out, v, context);
+        } catch (const FieldError& e) {
+            throw FieldError("argument " + std::to_string(I + 1) + ": " + e.what());
         }
     }
-    template <class Arg>
-    static Arg convertArgument(const Json& v) {
-        Arg out{};
-        struct NoContext : FieldContext {
-            SceneObject* resolveObject(const std::string&) const override { return nullptr; }
-        } none;
-        FieldCodec<Arg>::read(out, v, none);
-        return out;
-    }
+    template <class Fn>
+    struct MethodParams;
+    template <class Owner, class R, class... A>
+    struct MethodParams<R (Owner::*)(A...)> {
+        template <std::size_t I>
+        using At = std::tuple_element_t<I, std::tuple<A...>>;
+    };
 
     TypeInfo& info_;
 };
@@ -399,10 +489,13 @@ const TypeInfo& TypeRegistry::add(std::string name) {
     return *raw;
 }
 
-// Calls a reflected method by name with an optional argument (null for none).
-// Returns false, with the reason in `error`, when the table lacks it or the argument
-// does not fit.
+// Calls a reflected method by name with an optional argument (null for none; a list of
+// one value per parameter for a method of several). References in a list resolve through
+// `context` (none: every path names nothing). Returns false, with the reason in `error`,
+// when the table lacks it or an argument does not fit; nothing is called then.
 bool callMethod(Component& component, std::string_view method, const Json& argument, std::string& error);
+bool callMethod(Component& component, std::string_view method, const Json& argument,
+                const FieldContext& context, std::string& error);
 
 }  // namespace eng
 

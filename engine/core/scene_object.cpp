@@ -115,12 +115,18 @@ SceneObject* SceneObject::findWithTag(std::string_view tag) {
 
 std::vector<SceneObject*> SceneObject::findAllWithTag(std::string_view tag) {
     std::vector<SceneObject*> out;
-    for (Scene* scene : Engine::current().scenes().loadedScenes()) {
+    findAllWithTag(tag, out);
+    return out;
+}
+
+void SceneObject::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+    out.clear();
+    SceneManager& scenes = Engine::current().scenes();
+    for (Scene* scene : {&scenes.activeScene(), &scenes.persistentScene()}) {
         for (const auto& o : scene->objects()) {
             if (o->activeInHierarchy() && o->compareTag(tag)) out.push_back(o.get());
         }
     }
-    return out;
 }
 
 }  // namespace eng

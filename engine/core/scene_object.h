@@ -72,6 +72,8 @@ public:
     static SceneObject* find(std::string_view name);
     static SceneObject* findWithTag(std::string_view tag);
     static std::vector<SceneObject*> findAllWithTag(std::string_view tag);
+    // The same into `out` (cleared first), which keeps its storage: for a search every frame.
+    static void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
 
     // Internal: index among the roots of its scene; called by Transform.
     int rootIndex() const;

@@ -19,5 +19,15 @@ TEST(Time, SmoothedDeltaStartsAtTheFirstFrameAndMovesAFifthOfTheWayEachFrame) {
     EXPECT_FLOAT_EQ(Time::smoothDeltaTime(), (0.1f * 0.8f + 0.02f * 0.2f) * 0.8f);
 }
 
+TEST(Time, AScriptedFrameRateSetsTheLengthOfTheFramesThatFollow) {
+    Engine engine{{.framesPerSecond = 60}};
+    engine.runFrames(1);
+    engine.setFramesPerSecond(15);
+    engine.runFrames(1);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f / 15);
+    engine.runFor(2);  // counted in the new frames
+    EXPECT_NEAR(Time::unscaledTime(), 1.0 / 60 + 1.0 / 15 + 2, 1e-9);
+}
+
 }  // namespace
 }  // namespace eng

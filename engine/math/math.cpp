@@ -134,4 +134,30 @@ bool approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1.1920929e-7f * 8);
 }
 
+float repeat(float v, float length) {
+    if (!(length > 0)) return 0;
+    return std::clamp(v - std::floor(v / length) * length, 0.0f, length);
+}
+
+float pingPong(float v, float length) {
+    if (!(length > 0)) return 0;
+    return length - std::abs(repeat(v, 2 * length) - length);
+}
+
+Color hsvToRgb(float hue, float saturation, float value) {
+    const float h = repeat(hue, 1) * 6;  // which sixth of the colour wheel, and how far into it
+    const int sector = std::min(static_cast<int>(h), 5);
+    const float f = h - static_cast<float>(sector);
+    const float s = std::clamp(saturation, 0.0f, 1.0f), v = std::clamp(value, 0.0f, 1.0f);
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (sector) {
+        case 0: return {v, t, p, 1};
+        case 1: return {q, v, p, 1};
+        case 2: return {p, v, t, 1};
+        case 3: return {p, q, v, 1};
+        case 4: return {t, p, v, 1};
+        default: return {v, p, q, 1};
+    }
+}
+
 }  // namespace eng::math

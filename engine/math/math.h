@@ -56,6 +56,12 @@ float smoothDamp(float current, float target, float& velocity, float smoothTimeS
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTimeSeconds,
                 float deltaSeconds, float maxSpeed = 1e30f);
 bool approximately(float a, float b);
+// `v` wrapped into [0, length]; 0 when length is 0 or less (nothing to wrap into).
+float repeat(float v, float length);
+// `v` bounced back and forth between 0 and `length`; 0 when length is 0 or less.
+float pingPong(float v, float length);
+// Hue, saturation and value each in [0, 1] (hue 0 and 1 are red) to an opaque colour.
+Color hsvToRgb(float hue, float saturation, float value);
 
 }  // namespace math
 }  // namespace eng

@@ -116,6 +116,33 @@ TEST(MathSteps, ClampAndInverseLerpStayInZeroToOne) {
     EXPECT_FLOAT_EQ(clamp01(7), 1);
 }
 
+TEST(MathSteps, RepeatAndPingPongWrapAndBounceAndGiveZeroForAnEmptyRange) {
+    struct Case {
+        float v, length, repeated, bounced;
+    };
+    for (const Case& c : {Case{2.5f, 2, 0.5f, 1.5f}, Case{-0.5f, 2, 1.5f, 0.5f}, Case{7, 3, 1, 1},
+                          Case{4, 2, 0, 0}, Case{5, 0, 0, 0}, Case{5, -1, 0, 0}}) {
+        EXPECT_FLOAT_EQ(repeat(c.v, c.length), c.repeated) << c.v << " " << c.length;
+        EXPECT_FLOAT_EQ(pingPong(c.v, c.length), c.bounced) << c.v << " " << c.length;
+    }
+}
+
+TEST(MathColours, HsvGoesRoundTheColourWheel) {
+    struct Case {
+        float h, s, v;
+        Color rgb;
+    };
+    for (const Case& c : {Case{0, 1, 1, {1, 0, 0, 1}}, Case{1.0f / 3, 1, 1, {0, 1, 0, 1}},
+                          Case{2.0f / 3, 1, 1, {0, 0, 1, 1}}, Case{1, 1, 1, {1, 0, 0, 1}},
+                          Case{0.5f, 0.5f, 0.8f, {0.4f, 0.8f, 0.8f, 1}}, Case{0.9f, 0, 0.3f, {0.3f, 0.3f, 0.3f, 1}}}) {
+        const Color got = hsvToRgb(c.h, c.s, c.v);
+        EXPECT_NEAR(got.r, c.rgb.r, 1e-5f) << c.h;
+        EXPECT_NEAR(got.g, c.rgb.g, 1e-5f) << c.h;
+        EXPECT_NEAR(got.b, c.rgb.b, 1e-5f) << c.h;
+        EXPECT_EQ(got.a, 1);
+    }
+}
+
 TEST(MathSmoothDamp, ApproachesWithoutPassingTheTargetFromEitherSide) {
     struct Case {
         float current, target;

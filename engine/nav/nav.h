@@ -96,6 +96,9 @@ public:
     // The nearest point of the mesh within `maxDistance` metres (straight-line) of `point`,
     // on an area `areaMask` lets through. False when there is none.
     bool samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const;
+    // The same within a box of `halfExtents` metres about `point` (x and z across, y up and
+    // down): for things that may stand well above or below the floor they belong on.
+    bool samplePosition(const Vec3& point, const Vec3& halfExtents, int areaMask, NavHit& hit) const;
 
     // The corners of the shortest path from `from` to `to` (each looked up on the mesh within
     // kPathEndSearch metres sideways and kPathEndSearchHeight up or down), starting at the
@@ -116,6 +119,7 @@ public:
 private:
     friend struct NavMeshAccess;
     struct Impl;
+    bool describeHit(unsigned polygon, const Vec3& point, const Vec3& position, NavHit& hit) const;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -142,7 +146,33 @@ public:
     bool appendTo(NavBuildInput& input, std::string& error) const;
 };
 
+// A scene's own bake settings, for levels whose size and detail want other voxels and tiles
+// than the defaults: applied as the scene wakes, before the scene's bake; the next scene
+// loaded bakes with the defaults again unless it has its own.
+class NavMeshBakeSettings : public Component {
+public:
+    // As NavBuildSettings names them.
+    float cellSize = NavBuildSettings{}.cellSize;
+    float cellHeight = NavBuildSettings{}.cellHeight;
+    float agentRadius = NavBuildSettings{}.agentRadius;
+    float agentHeight = NavBuildSettings{}.agentHeight;
+    float agentMaxClimb = NavBuildSettings{}.agentMaxClimb;
+    float agentMaxSlopeDegrees = NavBuildSettings{}.agentMaxSlopeDegrees;
+    float tileSizeMetres = NavBuildSettings{}.tileSizeMetres;
+    float minRegionArea = NavBuildSettings{}.minRegionArea;
+    float maxEdgeLength = NavBuildSettings{}.maxEdgeLength;
+
+    NavBuildSettings settings() const;
+    static void reflect(Reflection<NavMeshBakeSettings>& r);
+    void awake() override;
+};
+
 class NavMeshAgent;
+
+// How carefully an agent steers round the others near it (Detour's velocity sampling).
+// None walks straight at its corridor and leans only on separation; each step up samples
+// more velocities, at a cost that grows with the number of neighbours.
+enum class NavAvoidance : std::uint8_t { None, Low, Medium, Good, High };
 
 // The engine's navigation: the mesh of the loaded scenes, the crowd that moves agents,
 // and the queries on that mesh. Baked when a scene loads (from its NavMeshGeometry);
@@ -166,6 +196,9 @@ public:
     bool samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const {
         return mesh_.samplePosition(point, maxDistance, areaMask, hit);
     }
+    bool samplePosition(const Vec3& point, const Vec3& halfExtents, int areaMask, NavHit& hit) const {
+        return mesh_.samplePosition(point, halfExtents, areaMask, hit);
+    }
     bool calculatePath(const Vec3& from, const Vec3& to, int areaMask, std::vector<Vec3>& corners) const {
         return mesh_.calculatePath(from, to, areaMask, corners);
     }
@@ -182,7 +215,7 @@ public:
     void sceneUnloading(Scene& scene) override;
     void sceneLoaded(Scene& scene) override;
 
-    // What bakeScene() bakes with.
+    // What bakeScene() bakes with; back to the defaults as each scene unloads.
     NavBuildSettings& sceneSettings() { return sceneSettings_; }
 
 private:
@@ -242,6 +275,10 @@ public:
     bool isStopped = false;          // halts along its path, which is kept
     bool updatePosition = true;      // the transform follows the agent's position
     bool updateRotation = true;      // the transform turns toward the agent's motion
+    NavAvoidance obstacleAvoidance = NavAvoidance::Medium;
+    // Other agents within this many metres are its neighbours (avoided and kept apart from);
+    // 0 takes 12 × radius.
+    float neighbourRange = 0;
 
     // The mesh point nearest `point` (within kDestinationSearch) becomes the destination.
     // False when the agent is off the mesh or no mesh is near the point. A destination
@@ -288,9 +325,19 @@ private:
     bool followedLastStep_ = false;  // the last step wrote the transform
     // The settings the crowd was last given: sent again only when a field changes.
     bool settingsChanged() const;
-    void settingsGiven();
     float givenRadius_ = -1, givenHeight_ = -1, givenSpeed_ = -1, givenAcceleration_ = -1;
     int givenFilterSlot_ = -1;
+    NavAvoidance givenAvoidance_ = NavAvoidance::Medium;
+    float givenNeighbourRange_ = -1;
+    void rememberGivenSettings() {
+        givenRadius_ = radius;
+        givenHeight_ = height;
+        givenSpeed_ = speed;
+        givenAcceleration_ = acceleration;
+        givenFilterSlot_ = filterSlot_;
+        givenAvoidance_ = obstacleAvoidance;
+        givenNeighbourRange_ = neighbourRange;
+    }
     // The length of the whole corridor, worked out at most once per crowd step.
     mutable float corridorLength_ = 0;
     mutable std::uint64_t corridorLengthStep_ = 0;

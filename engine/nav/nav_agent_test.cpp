@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/nav/nav.h"
@@ -83,7 +85,7 @@ TEST_F(NavAgentTest, StopsAtItsStoppingDistance) {
     agent.stoppingDistance = 3;
     agent.acceleration = 60;
     ASSERT_TRUE(agent.setDestination({8, 0, 7}));
-    ASSERT_TRUE(engine.runUntil([&] { return !agent.hasPath(); }, 10));
+    EXPECT_TRUE(engine.runUntil([&] { return !agent.hasPath(); }, 10));
     engine.runFor(0.5);
     float left = flatDistance(agent.transform().position(), {8, 0, 7});
     EXPECT_GT(left, 2.6f);
@@ -159,7 +161,7 @@ TEST_F(NavAgentTest, TheAreaMaskKeepsItOffExcludedAreas) {
     agent.areaMask = kAllNavAreas & ~navAreaBit(kPatchArea);
     ASSERT_TRUE(agent.setDestination({8, 0, -6}));
     bool steppedOnPatch = false;
-    ASSERT_TRUE(engine.runUntil(
+    EXPECT_TRUE(engine.runUntil(
         [&] {
             Vec3 p = agent.transform().position();
             // The patch less a margin for the agent's radius at its border.
@@ -247,6 +249,32 @@ TEST_F(NavAgentTest, ACrowdFullerThanItsFirstRoomTakesEveryAgentOverWalking) {
     for (std::size_t i = 0; i < agents.size(); ++i) {
         EXPECT_TRUE(agents[i]->isOnNavMesh()) << i;
         EXPECT_GT(agents[i]->transform().position().x - starts[i].x, 1) << i;
+    }
+}
+
+TEST_F(NavAgentTest, EveryAvoidanceQualityPassesThroughAnOncomingFile) {
+    NavBuildInput openFloor;
+    addFloor(openFloor);
+    ASSERT_TRUE(world.bake(openFloor));
+    // Two files walk through each other along z; each agent has a quality and range of its own.
+    const NavAvoidance qualities[] = {NavAvoidance::None, NavAvoidance::Low, NavAvoidance::Medium,
+                                      NavAvoidance::Good, NavAvoidance::High};
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 10; ++i) {
+        // The oncoming file walks a metre and a half to the side of the first.
+        const float x = -6 + static_cast<float>(i % 5) * 3 + (i < 5 ? 0.0f : 1.5f);
+        const float z = i < 5 ? -7.0f : 7.0f;
+        NavMeshAgent& a = agentAt({x, 0, z});
+        a.obstacleAvoidance = qualities[i % 5];
+        a.neighbourRange = i % 2 ? 2.0f : 0.0f;
+        ASSERT_TRUE(a.setDestination({x, 0, -z}));
+        agents.push_back(&a);
+    }
+    engine.runFor(12);
+    // Neighbours at their ends still keep each other a little apart.
+    for (NavMeshAgent* a : agents) {
+        EXPECT_LT(flatDistance(a->transform().position(), a->destination()), 0.5f)
+            << "quality " << static_cast<int>(a->obstacleAvoidance) << ", range " << a->neighbourRange;
     }
 }
 

@@ -34,7 +34,9 @@ constexpr unsigned char kCrowdUpdateFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
     DT_CROWD_OPTIMIZE_TOPO;
 constexpr float kCrowdMaxAgentRadius = 1.0f;
+// Fills the crowd's obstacle-avoidance slots, one per NavAvoidance above None.
 void configureCrowdAvoidance(dtCrowd& crowd);
-dtCrowdAgentParams crowdAgentParams(float radius, float height, float speed, float acceleration);
+dtCrowdAgentParams crowdAgentParams(float radius, float height, float speed, float acceleration,
+                                    NavAvoidance avoidance = NavAvoidance::Medium, float neighbourRange = 0);
 
 }  // namespace eng

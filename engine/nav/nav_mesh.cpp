@@ -465,10 +465,26 @@ dtPolyRef NavMeshAccess::nearestPolygon(const NavMesh& mesh, const Vec3& point, 
     return nearest.best;
 }
 
+bool NavMesh::samplePosition(const Vec3& point, const Vec3& halfExtents, int areaMask, NavHit& hit) const {
+    const dtQueryFilter* filter = impl_->filterFor(areaMask);
+    if (!filter || !(halfExtents.x >= 0 && halfExtents.y >= 0 && halfExtents.z >= 0)) return false;
+    NearestPolygon nearest(*impl_->query, &point.x);
+    impl_->query->queryPolygons(&point.x, &halfExtents.x, filter, &nearest);
+    if (!nearest.best) return false;
+    const Vec3 position(nearest.position[0], nearest.position[1], nearest.position[2]);
+    const Vec3 offset = glm::abs(position - point);
+    if (offset.x > halfExtents.x || offset.y > halfExtents.y || offset.z > halfExtents.z) return false;
+    return describeHit(nearest.best, point, position, hit);
+}
+
 bool NavMesh::samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const {
     Vec3 position;
     dtPolyRef ref = NavMeshAccess::nearestPolygon(*this, point, maxDistance, areaMask, position);
     if (!ref) return false;
+    return describeHit(ref, point, position, hit);
+}
+
+bool NavMesh::describeHit(unsigned ref, const Vec3& point, const Vec3& position, NavHit& hit) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     impl_->mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
@@ -518,27 +534,54 @@ void NavMeshAccess::fillFilter(const NavMesh& mesh, int areaMask, dtQueryFilter&
     for (int a = 0; a < kNavAreaCount; ++a) filter.setAreaCost(detourArea(a), mesh.impl_->areaCosts[a]);
 }
 
-void configureCrowdAvoidance(dtCrowd& crowd) {
-    // Detour's "medium" quality: good enough for soldiers, a fraction of the default's cost.
-    dtObstacleAvoidanceParams params = *crowd.getObstacleAvoidanceParams(0);
-    params.velBias = 0.5f;
-    params.adaptiveDivs = 5;
-    params.adaptiveRings = 2;
-    params.adaptiveDepth = 2;
-    crowd.setObstacleAvoidanceParams(0, &params);
+namespace {
+
+// Slot of each quality above None; Medium keeps slot 0, the one every agent had before
+// agents chose.
+constexpr unsigned char avoidanceSlot(NavAvoidance avoidance) {
+    switch (avoidance) {
+        case NavAvoidance::Low: return 1;
+        case NavAvoidance::Good: return 2;
+        case NavAvoidance::High: return 3;
+        default: return 0;
+    }
 }
 
-dtCrowdAgentParams crowdAgentParams(float radius, float height, float speed, float acceleration) {
+}  // namespace
+
+void configureCrowdAvoidance(dtCrowd& crowd) {
+    // Adaptive sampling: divisions, rings and depth, coarse to fine (Detour's own presets).
+    struct Preset {
+        NavAvoidance quality;
+        unsigned char divs, rings, depth;
+    };
+    constexpr Preset kPresets[] = {{NavAvoidance::Medium, 5, 2, 2},
+                                   {NavAvoidance::Low, 5, 2, 1},
+                                   {NavAvoidance::Good, 7, 2, 3},
+                                   {NavAvoidance::High, 7, 3, 3}};
+    dtObstacleAvoidanceParams params = *crowd.getObstacleAvoidanceParams(0);
+    params.velBias = 0.5f;
+    for (const Preset& preset : kPresets) {
+        params.adaptiveDivs = preset.divs;
+        params.adaptiveRings = preset.rings;
+        params.adaptiveDepth = preset.depth;
+        crowd.setObstacleAvoidanceParams(avoidanceSlot(preset.quality), &params);
+    }
+}
+
+dtCrowdAgentParams crowdAgentParams(float radius, float height, float speed, float acceleration,
+                                    NavAvoidance avoidance, float neighbourRange) {
     dtCrowdAgentParams p{};
     p.radius = radius;
     p.height = height;
     p.maxSpeed = std::max(0.0f, speed);
     p.maxAcceleration = std::max(0.0f, acceleration);
-    p.collisionQueryRange = radius * 12;
+    p.collisionQueryRange = neighbourRange > 0 ? neighbourRange : radius * 12;
     p.pathOptimizationRange = radius * 30;
     p.separationWeight = 2;
     p.updateFlags = kCrowdUpdateFlags;
-    p.obstacleAvoidanceType = 0;
+    if (avoidance == NavAvoidance::None) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = avoidanceSlot(avoidance);
     p.queryFilterType = 0;
     return p;
 }

@@ -73,6 +73,29 @@ TEST(NavMeshTest, SampleFindsTheNearestPointWithinTheDistance) {
     }
 }
 
+TEST(NavMeshTest, SampleInABoxReachesFartherUpThanAcross) {
+    NavMesh mesh = baked(floorWithWall());
+    const Vec3 halfExtents{2, 4, 2};
+    struct Case {
+        Vec3 point;
+        bool found;
+    } cases[] = {
+        {{5, 3.8f, 5}, true},    // well above the floor, beyond a 2 m sphere
+        {{5, 4.5f, 5}, false},
+        {{5, -3.5f, 5}, true},   // below it
+        {{0, 0, 0}, false},      // inside the wall: the floor is 2.4 m across
+        {{-1, 3, 0}, true},      // over the wall: the floor beside it is 1.4 m across, 3 m down
+    };
+    for (const Case& c : cases) {
+        NavHit hit;
+        const bool found = mesh.samplePosition(c.point, halfExtents, kAllNavAreas, hit);
+        ASSERT_EQ(found, c.found) << c.point.x << "," << c.point.y << "," << c.point.z;
+        if (!found) continue;
+        EXPECT_NEAR(hit.position.y, 0, kMeshHeightTolerance);
+        EXPECT_NEAR(hit.distance, glm::distance(hit.position, c.point), 1e-4f);
+    }
+}
+
 TEST(NavMeshTest, AreaMasksAndCostsChooseTheRoute) {
     const Vec3 from{-8, 0, -6}, to{8, 0, -6};
     const int allButPatch = kAllNavAreas & ~navAreaBit(kPatchArea);
@@ -220,6 +243,25 @@ TEST_F(NavWorldTest, BadGeometryIsReportedByObjectAndFieldAndLeftOut) {
     EXPECT_TRUE(log.contains("NavMeshGeometry on 'Bent', field 'indices': 2 names no vertex"));
     NavHit hit;
     EXPECT_FALSE(world.samplePosition({30, 0, 0}, 1, kAllNavAreas, hit));
+}
+
+TEST_F(NavWorldTest, ASceneBakesWithItsOwnSettingsAndTheNextWithTheDefaults) {
+    for (const char* name : {"Coarse", "Plain"}) {
+        engine.scenes().registerScene(name, [name](Scene& scene) {
+            SceneObject& floor = scene.createObject("Floor");
+            floor.addComponent<NavMeshGeometry>().size = {20, 0.2f, 20};
+            if (std::string(name) == "Coarse") {
+                auto& settings = scene.createObject("Navigation").addComponent<NavMeshBakeSettings>();
+                settings.cellSize = 0.5f;
+                settings.tileSizeMetres = 64;
+            }
+        });
+    }
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Coarse"));
+    EXPECT_EQ(world.mesh().settings().cellSize, 0.5f);
+    EXPECT_EQ(world.mesh().settings().tileSizeMetres, 64);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("Plain"));
+    EXPECT_EQ(world.mesh().settings().cellSize, NavBuildSettings{}.cellSize);
 }
 
 TEST_F(NavWorldTest, ALoadedSceneIsBakedAndTheNextOneReplacesIt) {

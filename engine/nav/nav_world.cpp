@@ -12,6 +12,7 @@ namespace eng {
 
 ENGINE_COMPONENT(NavMeshGeometry);
 ENGINE_COMPONENT(NavMeshAgent);
+ENGINE_COMPONENT(NavMeshBakeSettings);
 
 namespace {
 
@@ -37,6 +38,25 @@ void NavMeshGeometry::reflect(Reflection<NavMeshGeometry>& r) {
         .field("walkable", &NavMeshGeometry::walkable)
         .field("area", &NavMeshGeometry::area);
 }
+
+NavBuildSettings NavMeshBakeSettings::settings() const {
+    return {cellSize,      cellHeight,     agentRadius,   agentHeight,  agentMaxClimb,
+            agentMaxSlopeDegrees, tileSizeMetres, minRegionArea, maxEdgeLength};
+}
+
+void NavMeshBakeSettings::reflect(Reflection<NavMeshBakeSettings>& r) {
+    r.field("cellSize", &NavMeshBakeSettings::cellSize)
+        .field("cellHeight", &NavMeshBakeSettings::cellHeight)
+        .field("agentRadius", &NavMeshBakeSettings::agentRadius)
+        .field("agentHeight", &NavMeshBakeSettings::agentHeight)
+        .field("agentMaxClimb", &NavMeshBakeSettings::agentMaxClimb)
+        .field("agentMaxSlopeDegrees", &NavMeshBakeSettings::agentMaxSlopeDegrees)
+        .field("tileSizeMetres", &NavMeshBakeSettings::tileSizeMetres)
+        .field("minRegionArea", &NavMeshBakeSettings::minRegionArea)
+        .field("maxEdgeLength", &NavMeshBakeSettings::maxEdgeLength);
+}
+
+void NavMeshBakeSettings::awake() { Engine::current().system<NavWorld>().sceneSettings() = settings(); }
 
 // The world must exist before the scene finishes loading, or it would miss the bake.
 void NavMeshGeometry::awake() { Engine::current().system<NavWorld>(); }
@@ -135,7 +155,10 @@ void NavWorld::setAreaCost(int area, float cost) {
     refreshFilters();
 }
 
-void NavWorld::sceneUnloading(Scene&) { clear(); }
+void NavWorld::sceneUnloading(Scene&) {
+    clear();
+    sceneSettings_ = NavBuildSettings{};
+}
 
 void NavWorld::sceneLoaded(Scene&) { bakeScene(); }
 
@@ -227,7 +250,8 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     if (!NavMeshAccess::nearestPolygon(mesh_, position, NavMeshAgent::kSnapDistance, agent.areaMask, onMesh)) {
         return false;
     }
-    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+    dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                 agent.obstacleAvoidance, agent.neighbourRange);
     params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
     int index = crowd_->crowd->addAgent(&onMesh.x, &params);
     if (index < 0) {
@@ -243,7 +267,7 @@ bool NavWorld::place(NavMeshAgent& agent, const Vec3& position) {
     }
     agent.crowdIndex_ = index;
     agent.moveRequested_ = false;
-    agent.settingsGiven();
+    agent.rememberGivenSettings();
     agent.corridorLengthStep_ = 0;
     if (agent.hasDestination_ && !agent.arrived_) agent.replan_ = true;
     if (agent.updatePosition) agent.transform().setPosition(onMesh);
@@ -308,10 +332,11 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
     }
     dtCrowd& crowd = *crowd_->crowd;
     if (agent.settingsChanged()) {
-        dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
+        dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
+                                                     agent.obstacleAvoidance, agent.neighbourRange);
         params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
         crowd.updateAgentParameters(agent.crowdIndex_, &params);
-        agent.settingsGiven();
+        agent.rememberGivenSettings();
     }
 
     bool wantsToMove = agent.hasDestination_ && !agent.arrived_ && !agent.isStopped;
@@ -448,7 +473,9 @@ void NavMeshAgent::reflect(Reflection<NavMeshAgent>& r) {
         .field("areaMask", &NavMeshAgent::areaMask)
         .field("isStopped", &NavMeshAgent::isStopped)
         .field("updatePosition", &NavMeshAgent::updatePosition)
-        .field("updateRotation", &NavMeshAgent::updateRotation);
+        .field("updateRotation", &NavMeshAgent::updateRotation)
+        .field("obstacleAvoidance", &NavMeshAgent::obstacleAvoidance)
+        .field("neighbourRange", &NavMeshAgent::neighbourRange);
 }
 
 void NavMeshAgent::onEnable() {
@@ -464,15 +491,8 @@ void NavMeshAgent::onDisable() {
 
 bool NavMeshAgent::settingsChanged() const {
     return radius != givenRadius_ || height != givenHeight_ || speed != givenSpeed_ ||
-           acceleration != givenAcceleration_ || filterSlot_ != givenFilterSlot_;
-}
-
-void NavMeshAgent::settingsGiven() {
-    givenRadius_ = radius;
-    givenHeight_ = height;
-    givenSpeed_ = speed;
-    givenAcceleration_ = acceleration;
-    givenFilterSlot_ = filterSlot_;
+           acceleration != givenAcceleration_ || filterSlot_ != givenFilterSlot_ ||
+           obstacleAvoidance != givenAvoidance_ || neighbourRange != givenNeighbourRange_;
 }
 
 bool NavMeshAgent::setDestination(const Vec3& point) { return world_ && world_->setDestination(*this, point); }

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.h"
 
@@ -19,6 +20,26 @@ std::vector<Camera*>& enabledCameras() {
 }
 
 }  // namespace
+
+Ray Camera::screenPointToRay(const Vec2& pixels, const Vec2& screenSize) const {
+    const Vec2 size = glm::max(screenSize, Vec2(1));
+    const float aspect = size.x / size.y;
+    // -1 to 1 across the view.
+    const Vec2 ndc = pixels / size * 2.0f - 1.0f;
+    const Transform& t = transform();
+    Ray ray;
+    if (orthographic) {
+        const Vec3 offset(ndc.x * orthographicSize * aspect, ndc.y * orthographicSize, nearClipPlane);
+        ray.origin = t.position() + t.rotation() * offset;
+        ray.direction = t.forward();
+        return ray;
+    }
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const Vec3 local(ndc.x * tanHalf * aspect, ndc.y * tanHalf, 1);
+    ray.origin = t.position() + t.rotation() * (local * nearClipPlane);
+    ray.direction = glm::normalize(t.rotation() * local);
+    return ray;
+}
 
 const char* cameraEventName(CameraEvent event) {
     switch (event) {

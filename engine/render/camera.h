@@ -31,6 +31,12 @@ enum class CameraEvent {
 };
 const char* cameraEventName(CameraEvent event);
 
+// A ray in world space: `direction` is unit length.
+struct Ray {
+    Vec3 origin{0, 0, 0};
+    Vec3 direction{0, 0, 1};
+};
+
 class Camera : public Component {
 public:
     float fieldOfView = 60;      // vertical, degrees
@@ -53,6 +59,11 @@ public:
     // The live buffers attached at `event`, in order.
     std::vector<CommandBuffer*> commandBuffers(CameraEvent event) const;
     int commandBufferCount() const;
+
+    // The ray from this camera through a point of a screen `screenSize` pixels large (the
+    // point in pixels from the bottom left), starting on the near plane. What a tap or a
+    // click at that point aims at.
+    Ray screenPointToRay(const Vec2& pixels, const Vec2& screenSize) const;
 
     // The first enabled camera, in enabling order, on an active object tagged "MainCamera";
     // null when there is none. Does not search the scene.

@@ -63,14 +63,14 @@ template <class T, class F>
 void readProperties(const Json& doc, const char* key, F&& apply) {
     if (!doc.contains(key)) return;
     const Json& table = doc[key];
-    if (!table.is_object()) fail(key, "expected an object of properties, found " + table.dump());
+    if (!table.is_object()) fail(key, "expected an object of properties, found " + jsonExcerpt(table));
     for (const auto& [property, value] : table.items()) {
         apply(property, readValue<T>(value, std::string(key) + "." + property));
     }
 }
 
 void readMaterial(const Json& doc, Material& m) {
-    if (!doc.is_object()) fail("document", "expected an object, found " + doc.dump());
+    if (!doc.is_object()) fail("document", "expected an object, found " + jsonExcerpt(doc));
     for (const auto& [key, value] : doc.items()) {
         static const char* kKeys[] = {"shader",   "color",          "colors",        "floats",
                                       "textures", "textureOffsets", "textureScales", "renderQueue"};

@@ -76,7 +76,7 @@ void InvokeScheduler::runDue(double scaledNow) {
             push(std::move(next));
         }
         Component& target = *e.target;
-        e.method->call(target, Json());
+        e.method->call(target, Json(), noReferences());
     }
     for (Entry& e : deferred) push(std::move(e));
 }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 namespace eng {
 namespace {
@@ -31,6 +31,9 @@ const std::vector<Preset>& presets() {
         {"desktop",
          {16384, "Desktop PC", "Desktop", DeviceType::Desktop, "0a1b2c3d4e5f60718293a4b5c6d7e8f900000004",
           1920, 1080}},
+        {"adaptive",
+         {4096, "Generic Phone", "Phone", DeviceType::Handheld, "0a1b2c3d4e5f60718293a4b5c6d7e8f900000005",
+          1080, 2400, true}},
     };
     return kPresets;
 }
@@ -47,12 +50,17 @@ struct FieldError {
 int readPositiveInt(const std::string& field, const Json& value) {
     bool fits = value.is_number_unsigned() && value.get<unsigned long long>() >= 1 &&
                 value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
-    if (!fits) throw FieldError{field, "must be a positive integer, not " + value.dump()};
+    if (!fits) throw FieldError{field, "must be a positive integer, not " + jsonExcerpt(value)};
     return value.get<int>();
 }
 
+bool readBool(const std::string& field, const Json& value) {
+    if (!value.is_boolean()) throw FieldError{field, "must be true or false, not " + value.dump()};
+    return value.get<bool>();
+}
+
 std::string readString(const std::string& field, const Json& value) {
-    if (!value.is_string()) throw FieldError{field, "must be a string, not " + value.dump()};
+    if (!value.is_string()) throw FieldError{field, "must be a string, not " + jsonExcerpt(value)};
     return value.get<std::string>();
 }
 
@@ -63,7 +71,7 @@ DeviceType readDeviceType(const std::string& field, const Json& value) {
         }
     }
     throw FieldError{
-        field, "must be one of \"Handheld\", \"Console\", \"Desktop\", \"Unknown\", not " + value.dump()};
+        field, "must be one of \"Handheld\", \"Console\", \"Desktop\", \"Unknown\", not " + jsonExcerpt(value)};
 }
 
 using FieldReader = void (*)(const std::string& field, const Json& value, DeviceInfo& device);
@@ -84,6 +92,7 @@ constexpr Field kFields[] = {
      [](auto& f, auto& v, DeviceInfo& d) { d.deviceUniqueIdentifier = readString(f, v); }},
     {"screenWidth", [](auto& f, auto& v, DeviceInfo& d) { d.screenWidth = readPositiveInt(f, v); }},
     {"screenHeight", [](auto& f, auto& v, DeviceInfo& d) { d.screenHeight = readPositiveInt(f, v); }},
+    {"adaptivePerformance", [](auto& f, auto& v, DeviceInfo& d) { d.adaptivePerformance = readBool(f, v); }},
 };
 
 std::string presetList() {
@@ -93,7 +102,8 @@ std::string presetList() {
 }
 
 bool readProfileFile(const std::string& file, DeviceInfo& device, std::string& error) {
-    if (!std::filesystem::is_regular_file(file)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
         error =
             "device profile '" + file + "' is neither a preset (" + presetList() + ") nor a readable file";
         return false;

@@ -1,5 +1,6 @@
 // DeviceInfo: the facts of the device the game runs on (memory, model, name, type,
-// identifier, screen size), read from a device profile: a JSON file or a named preset, so
+// identifier, screen size, whether it offers an adaptive-performance service), read from a
+// device profile: a JSON file or a named preset, so
 // a test can be a 1023 MB phone without a phone. It reads no real hardware.
 #pragma once
 
@@ -23,11 +24,14 @@ struct DeviceInfo {
     std::string deviceUniqueIdentifier = "0a1b2c3d4e5f60718293a4b5c6d7e8f900000001";
     int screenWidth = 1080;  // pixels, portrait as the device reports it
     int screenHeight = 2400;
+    // Whether the device's maker offers a service that reports frame timings and scales
+    // detail to hold the frame rate (most phones do not).
+    bool adaptivePerformance = false;
 
     bool operator==(const DeviceInfo&) const = default;
 };
 
-// "default", "low-memory", "redmi", "desktop": for --help and error messages.
+// "default", "low-memory", "redmi", "desktop", "adaptive": for --help and error messages.
 const std::vector<std::string>& deviceProfilePresetNames();
 
 // A preset name, or else the path of a JSON file whose object sets any of DeviceInfo's

@@ -38,7 +38,7 @@ TEST(DeviceProfileTest, FileSetsItsFieldsAndTheRestKeepTheDefaultPreset) {
     ScratchFolder folder;
     const std::string file = (folder / "tablet.json").string();
     writeFile(file, R"({"systemMemorySizeMB": 3072, "deviceName": "Tab", "deviceType": "Unknown",
-                        "screenWidth": 1600})");
+                        "screenWidth": 1600, "adaptivePerformance": true})");
     DeviceInfo device = sentinel();
     std::string error;
     ASSERT_TRUE(loadDeviceProfile(file, device, error)) << error;
@@ -47,6 +47,7 @@ TEST(DeviceProfileTest, FileSetsItsFieldsAndTheRestKeepTheDefaultPreset) {
     expected.deviceName = "Tab";
     expected.deviceType = DeviceType::Unknown;
     expected.screenWidth = 1600;
+    expected.adaptivePerformance = true;
     EXPECT_EQ(device, expected);
 }
 
@@ -55,6 +56,8 @@ struct BadProfile {
     const char* contents;  // nullptr: no file at all
     const char* mustMention;
 };
+
+const std::string kDeepProfile = R"({"deviceName": )" + std::string(60000, '[') + "}";
 
 class BadDeviceProfileTest : public testing::TestWithParam<BadProfile> {};
 
@@ -77,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"Missing", nullptr, "redmi"},
         BadProfile{"Truncated", "{\"deviceName\": \"A\",\n \"deviceModel\": ", "line 2"},
         BadProfile{"NotAnObject", "[1023]", "array"},
+        BadProfile{"NumberTooLarge", R"({"screenWidth": 1e400})", "field 'screenWidth': number overflow"},
+        BadProfile{"NestedTooDeep", kDeepProfile.c_str(), "nested more than"},
         BadProfile{"UnknownField", R"({"deviceName": "A", "systemMemory": 1023})", "'systemMemory'"},
         BadProfile{"MemoryAsText", R"({"systemMemorySizeMB": "1023"})", "'systemMemorySizeMB'"},
         BadProfile{"MemoryFractional", R"({"systemMemorySizeMB": 1023.5})", "'systemMemorySizeMB'"},
@@ -85,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"HeightTooLarge", R"({"screenHeight": 4294967296})", "'screenHeight'"},
         BadProfile{"NameAsNumber", R"({"deviceName": 7})", "'deviceName'"},
         BadProfile{"UnknownType", R"({"deviceType": "Phone"})", "'deviceType'"},
+        BadProfile{"AdaptiveAsNumber", R"({"adaptivePerformance": 1})", "'adaptivePerformance'"},
         BadProfile{"LaterFieldBad", R"({"deviceName": "A", "deviceModel": null})", "'deviceModel'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

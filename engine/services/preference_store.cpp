@@ -19,6 +19,8 @@ constexpr const char* kUpsertSql = "INSERT OR REPLACE INTO prefs (key, value) VA
 constexpr const char* kSelectSql = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
+// Copies inside the database, so the value keeps its storage class and its bytes.
+constexpr const char* kCopySql = "INSERT OR REPLACE INTO prefs (key, value) SELECT ?2, value FROM prefs WHERE key = ?1";
 
 // Durability: WAL with synchronous=NORMAL. A commit returns after its frames are written
 // to the -wal file with write(), so they sit in the operating system's page cache; a kill
@@ -72,10 +74,42 @@ std::filesystem::path withSuffix(const std::filesystem::path& path, std::string_
     return result;
 }
 
+WriteProblem problemOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return WriteProblem::DiskFull;
+        case SQLITE_READONLY:
+            return WriteProblem::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return WriteProblem::InUse;
+        default:
+            return WriteProblem::Failed;
+    }
+}
+
 constexpr const char* kSidecarSuffixes[] = {"-wal", "-shm"};
 constexpr int kAnyStorageClass = 0;
 
 }  // namespace
+
+const char* describe(WriteProblem problem) {
+    switch (problem) {
+        case WriteProblem::None:
+            return "saved";
+        case WriteProblem::DiskFull:
+            return "the disk is full";
+        case WriteProblem::ReadOnly:
+            return "the save file is read-only";
+        case WriteProblem::InUse:
+            return "the save file is in use";
+        case WriteProblem::NotOpen:
+            return "the save file could not be opened";
+        case WriteProblem::Failed:
+            return "the save file cannot be written";
+    }
+    return "?";
+}
 
 void PreferenceStore::StatementDeleter::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
@@ -121,12 +155,21 @@ bool PreferenceStore::open(const std::filesystem::path& folder) {
         close();
         return false;
     }
+    // SQLite falls back to reading when the system refuses writing; say so now, not at
+    // the first lost save.
+    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+    if (readOnly_) {
+        Log::error("PreferenceStore: preferences file '" + path_.string() +
+                   "' can only be opened read-only; nothing will be saved");
+    }
     return true;
 }
 
 void PreferenceStore::close() {
     closeFile();
     path_.clear();
+    readOnly_ = false;
+    loggedProblem_ = WriteProblem::None;
 }
 
 void PreferenceStore::closeFile() {
@@ -134,6 +177,7 @@ void PreferenceStore::closeFile() {
     select_.reset();
     delete_.reset();
     deleteAll_.reset();
+    copy_.reset();
     // Closing the last connection checkpoints the log into the main file and removes it.
     sqlite3_close(db_);
     db_ = nullptr;
@@ -143,7 +187,8 @@ void PreferenceStore::closeFile() {
 // moved aside exactly as it was found. On failure the connection stays open for open() to
 // move the file aside or close it.
 PreferenceStore::OpenResult PreferenceStore::openFile(std::string& problem) {
-    const bool existed = std::filesystem::exists(path_);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path_, ec);
     // NOMUTEX: the store is main-thread only, so SQLite's per-connection lock is pure cost.
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     std::string check;
@@ -163,6 +208,7 @@ PreferenceStore::OpenResult PreferenceStore::openFile(std::string& problem) {
     if (rc == SQLITE_OK) rc = prepare(kSelectSql, select_);
     if (rc == SQLITE_OK) rc = prepare(kDeleteSql, delete_);
     if (rc == SQLITE_OK) rc = prepare(kDeleteAllSql, deleteAll_);
+    if (rc == SQLITE_OK) rc = prepare(kCopySql, copy_);
     if (rc == SQLITE_OK) rc = queryText("PRAGMA journal_mode=WAL", mode);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kSynchronousSql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -226,56 +272,76 @@ bool PreferenceStore::moveAside(std::filesystem::path& aside) {
 }
 
 template <class BindValue>
-bool PreferenceStore::write(sqlite3_stmt* statement, std::string_view action, std::string_view key,
-                            BindValue bindValue) {
+WriteResult PreferenceStore::write(sqlite3_stmt* statement, std::string_view action, std::string_view key,
+                                   BindValue bindValue) {
     if (db_ == nullptr) {
-        Log::error("PreferenceStore: cannot " + std::string(action) + " '" + std::string(key) +
-                   "': the store is not open");
-        return false;
+        return writeFailed(WriteProblem::NotOpen,
+                           "cannot " + std::string(action) + " '" + std::string(key) + "': the store is not open");
     }
     StatementUse use(statement);
     int rc = bindText(statement, 1, key);
     if (rc == SQLITE_OK) rc = bindValue(statement);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return true;
-    Log::error("PreferenceStore: cannot " + std::string(action) + " '" + std::string(key) + "' in '" +
-               path_.string() + "': " + sqlite3_errmsg(db_));
-    return false;
+    if (rc == SQLITE_DONE) {
+        writeSucceeded();
+        return {};
+    }
+    return writeFailed(problemOf(rc), "cannot " + std::string(action) + " '" + std::string(key) + "' in '" +
+                                          path_.string() + "': " + sqlite3_errmsg(db_));
 }
 
-bool PreferenceStore::setInt(std::string_view key, int value) {
+WriteResult PreferenceStore::writeFailed(WriteProblem problem, const std::string& what) {
+    // A full disk fails every save of a session: the first says it, the rest would bury
+    // the log.
+    if (problem != loggedProblem_) Log::error("PreferenceStore: " + what);
+    loggedProblem_ = problem;
+    return {problem};
+}
+
+void PreferenceStore::writeSucceeded() {
+    if (loggedProblem_ == WriteProblem::None) return;
+    loggedProblem_ = WriteProblem::None;
+    Log::info("PreferenceStore: writing to '" + path_.string() + "' works again");
+}
+
+WriteResult PreferenceStore::setInt(std::string_view key, int value) {
     return write(upsert_.get(), "save", key,
                  [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
 }
 
-bool PreferenceStore::setFloat(std::string_view key, float value) {
+WriteResult PreferenceStore::setFloat(std::string_view key, float value) {
     // SQLite stores NaN as NULL, which would read back as a key without a type.
     if (std::isnan(value)) {
         Log::error("PreferenceStore: cannot save '" + std::string(key) + "': the value is not a number");
-        return false;
+        return {WriteProblem::Failed};
     }
     return write(upsert_.get(), "save", key,
                  [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
 }
 
-bool PreferenceStore::setString(std::string_view key, std::string_view value) {
+WriteResult PreferenceStore::setString(std::string_view key, std::string_view value) {
     return write(upsert_.get(), "save", key, [value](sqlite3_stmt* s) { return bindText(s, 2, value); });
 }
 
-bool PreferenceStore::deleteKey(std::string_view key) {
+WriteResult PreferenceStore::copyValue(std::string_view from, std::string_view to) {
+    return write(copy_.get(), "copy", from, [to](sqlite3_stmt* s) { return bindText(s, 2, to); });
+}
+
+WriteResult PreferenceStore::deleteKey(std::string_view key) {
     return write(delete_.get(), "delete", key, [](sqlite3_stmt*) { return SQLITE_OK; });
 }
 
-bool PreferenceStore::deleteAll() {
-    if (db_ == nullptr) {
-        Log::error("PreferenceStore: cannot delete all preferences: the store is not open");
-        return false;
-    }
+WriteResult PreferenceStore::deleteAll() {
+    if (db_ == nullptr)
+        return writeFailed(WriteProblem::NotOpen, "cannot delete all preferences: the store is not open");
     StatementUse use(deleteAll_.get());
-    if (sqlite3_step(deleteAll_.get()) == SQLITE_DONE) return true;
-    Log::error("PreferenceStore: cannot delete all preferences in '" + path_.string() +
-               "': " + sqlite3_errmsg(db_));
-    return false;
+    const int rc = sqlite3_step(deleteAll_.get());
+    if (rc == SQLITE_DONE) {
+        writeSucceeded();
+        return {};
+    }
+    return writeFailed(problemOf(rc),
+                       "cannot delete all preferences in '" + path_.string() + "': " + sqlite3_errmsg(db_));
 }
 
 template <class ReadValue>
@@ -320,9 +386,32 @@ std::string PreferenceStore::getString(std::string_view key, std::string_view de
 }
 
 bool PreferenceStore::hasKey(std::string_view key) const {
-    bool found = false;
-    read(key, kAnyStorageClass, [&](sqlite3_stmt*) { found = true; });
-    return found;
+    return typeOf(key) != ValueType::None;
+}
+
+ValueType PreferenceStore::typeOf(std::string_view key) const {
+    ValueType type = ValueType::None;
+    read(key, kAnyStorageClass, [&](sqlite3_stmt* row) {
+        switch (sqlite3_column_type(row, 0)) {
+            case SQLITE_INTEGER:
+                type = ValueType::Integer;
+                break;
+            case SQLITE_FLOAT:
+                type = ValueType::Float;
+                break;
+            case SQLITE_TEXT:
+                type = ValueType::Text;
+                break;
+            case SQLITE_BLOB:
+                type = ValueType::Blob;
+                break;
+            default:
+                // Only a file written by other means holds NULL: the setters never bind it.
+                type = ValueType::Null;
+                break;
+        }
+    });
+    return type;
 }
 
 bool PreferenceStore::flush() {

@@ -298,15 +298,17 @@ TEST_F(PreferenceStoreTest, WriteBlockedByAnotherConnectionIsLoggedAndReported) 
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    EXPECT_FALSE(store.setInt("coins", 2));
-    EXPECT_FALSE(store.deleteKey("coins"));
-    EXPECT_EQ(log_.count("'coins' in '" + dbPath().string() + "'"), 2);
+    EXPECT_EQ(store.setInt("coins", 2), WriteResult{WriteProblem::InUse});
+    EXPECT_EQ(store.deleteKey("coins"), WriteResult{WriteProblem::InUse});
+    // One line for the reason, not one per attempt.
+    EXPECT_EQ(log_.count("'coins' in '" + dbPath().string() + "'"), 1);
     EXPECT_EQ(store.getInt("coins"), 1);
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(store.setInt("coins", 3));
     EXPECT_EQ(store.getInt("coins"), 3);
+    EXPECT_TRUE(log_.contains("works again"));
 }
 
 TEST_F(PreferenceStoreTest, UnusableFolderFailsOpenAndLaterWritesAreLogged) {
@@ -317,11 +319,11 @@ TEST_F(PreferenceStoreTest, UnusableFolderFailsOpenAndLaterWritesAreLogged) {
     EXPECT_FALSE(store.isOpen());
 
     log_.clear();
-    EXPECT_FALSE(store.setInt("coins", 1));
-    EXPECT_FALSE(store.setFloat("volume", 0.5f));
-    EXPECT_FALSE(store.setString("name", "x"));
+    EXPECT_EQ(store.setInt("coins", 1), WriteResult{WriteProblem::NotOpen});
+    EXPECT_EQ(store.setFloat("volume", 0.5f), WriteResult{WriteProblem::NotOpen});
+    EXPECT_EQ(store.setString("name", "x"), WriteResult{WriteProblem::NotOpen});
     EXPECT_FALSE(store.flush());
-    EXPECT_EQ(log_.count("not open"), 4);
+    EXPECT_EQ(log_.count("not open"), 2);
     EXPECT_EQ(store.getInt("coins", 8), 8);
 }
 

@@ -43,6 +43,8 @@ bool argumentFits(ArgKind kind, const Json& v) {
             return v.is_number();
         case ArgKind::String:
             return v.is_string();
+        case ArgKind::Several:
+            return false;
     }
     return false;
 }
@@ -98,13 +100,16 @@ void validateBinding(const HookBinding& binding, ArgKind dynamicKind) {
         const MethodInfo* method = type->findMethod(binding.method);
         if (!method) throw FieldError(binding.component + " has no method '" + binding.method + "'");
         methodArg = method->arg;
+        if (methodArg == ArgKind::Several) {
+            throw FieldError(qualified + " takes several arguments; a binding passes one at most");
+        }
     }
     const Json& fixed = binding.argument;
     if (!fixed.is_null()) {
         if (methodArg == ArgKind::None) throw FieldError(qualified + " takes no argument, but 'arg' is set");
         if (!argumentFits(methodArg, fixed)) {
             throw FieldError(qualified + " takes " + argKindName(methodArg) + ", but 'arg' is " +
-                             fixed.dump());
+                             jsonExcerpt(fixed));
         }
         return;
     }
@@ -140,7 +145,7 @@ std::vector<HookBinding> readBindings(const Json& v, const FieldContext& context
             if (item.contains("arg")) {
                 const Json& arg = item["arg"];
                 if (!arg.is_null() && !arg.is_number() && !arg.is_string() && !arg.is_boolean()) {
-                    throw FieldError("field 'arg': expected a number, string or bool, found " + arg.dump());
+                    throw FieldError("field 'arg': expected a number, string or bool, found " + jsonExcerpt(arg));
                 }
                 b.argument = arg;
             }

@@ -26,12 +26,14 @@ public:
     void SetLevel(float v) { calls.push_back("SetLevel " + std::to_string(v)); }
     void SetName(std::string s) { calls.push_back("SetName " + s); }
     void SetFlag(bool b) { calls.push_back(std::string("SetFlag ") + (b ? "true" : "false")); }
+    void Aim(float, int) { calls.push_back("Aim"); }
     static void reflect(Reflection<HookTarget>& r) {
         r.method("Ping", &HookTarget::Ping)
             .method("SetCount", &HookTarget::SetCount)
             .method("SetLevel", &HookTarget::SetLevel)
             .method("SetName", &HookTarget::SetName)
-            .method("SetFlag", &HookTarget::SetFlag);
+            .method("SetFlag", &HookTarget::SetFlag)
+            .method("Aim", &HookTarget::Aim);
     }
 };
 ENGINE_COMPONENT(HookTarget);
@@ -190,6 +192,8 @@ TEST_F(EventHookTest, CodecRefusesBindingsTheReflectionTableCannotCall) {
         // A plain hook has no value to pass on.
         {R"({"target": "/Canvas/Menu", "component": "HookTarget", "method": "SetFlag"})",
          "HookTarget.SetFlag takes bool: set 'arg'"},
+        {R"({"target": "/Canvas/Menu", "component": "HookTarget", "method": "Aim", "arg": 1})",
+         "HookTarget.Aim takes several arguments; a binding passes one at most"},
         {R"({"target": "/Canvas/Nowhere", "component": "HookTarget", "method": "Ping"})",
          "field 'target': reference '/Canvas/Nowhere' names no object"},
         {R"({"component": "HookTarget", "method": "Ping"})", "field 'target' is missing"},

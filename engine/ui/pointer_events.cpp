@@ -8,10 +8,24 @@
 
 namespace eng {
 
+namespace {
+// Every press held by any PointerEvents, one entry per press: the cheap answer to "is this
+// pointer on a widget", kept beside each object's own list.
+std::vector<int>& heldPresses() {
+    static std::vector<int> held;
+    return held;
+}
+void release(int pointerId) {
+    std::vector<int>& held = heldPresses();
+    if (auto it = std::find(held.begin(), held.end(), pointerId); it != held.end()) held.erase(it);
+}
+}  // namespace
+
 bool PointerEvents::pointerDown(int pointerId) {
     if (!reachableByPlayer(*this) || isPressed(pointerId)) return false;
     // Recorded before the hook runs, so a hook that hides this object still ends the press.
     pressed_.push_back(pointerId);
+    heldPresses().push_back(pointerId);
     onPointerDown.invoke();
     return true;
 }
@@ -20,6 +34,7 @@ bool PointerEvents::pointerUp(int pointerId, bool overThis) {
     auto it = std::find(pressed_.begin(), pressed_.end(), pointerId);
     if (it == pressed_.end()) return false;
     pressed_.erase(it);
+    release(pointerId);
     onPointerUp.invoke();
     if (overThis) onPointerClick.invoke();
     return true;
@@ -33,6 +48,7 @@ void PointerEvents::onDisable() {
     // Cleared before the hooks run: a hook may press this object again once it is back.
     std::vector<int> ended;
     ended.swap(pressed_);
+    for (int pointerId : ended) release(pointerId);
     if (gameObject().destroyPending()) return;
     for (std::size_t i = 0; i < ended.size(); ++i) onPointerUp.invoke();
 }
@@ -53,6 +69,11 @@ PointerEvents* findPointerHolder(int pointerId) {
         }
     }
     return nullptr;
+}
+
+bool pointerHeldByWidget(int pointerId) {
+    const std::vector<int>& held = heldPresses();
+    return std::find(held.begin(), held.end(), pointerId) != held.end();
 }
 
 }  // namespace eng

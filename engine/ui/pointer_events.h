@@ -50,5 +50,8 @@ private:
 // The PointerEvents in the loaded scenes that pointer `pointerId` is down on; null if none.
 // Searches the scenes: for the runner and tests, not for per-frame code.
 PointerEvents* findPointerHolder(int pointerId);
+// Whether pointer `pointerId` is down on some PointerEvents: a press that began on a HUD
+// control, which the world behind the HUD should not take as its own. Cheap, for any frame.
+bool pointerHeldByWidget(int pointerId);
 
 }  // namespace eng

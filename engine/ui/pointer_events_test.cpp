@@ -128,8 +128,18 @@ TEST_F(PointerEventsTest, TheHolderOfAPointerIsFoundUntilItIsLifted) {
     other.pointerDown(1);
     EXPECT_EQ(findPointerHolder(0), &events);
     EXPECT_EQ(findPointerHolder(1), &other);
+    EXPECT_TRUE(pointerHeldByWidget(0) && pointerHeldByWidget(1));
+    EXPECT_FALSE(pointerHeldByWidget(2));
     events.pointerUp(0);
     EXPECT_EQ(findPointerHolder(0), nullptr);
+    EXPECT_FALSE(pointerHeldByWidget(0));
+    // A hidden or destroyed holder lets its pointer go as well.
+    other.gameObject().setActive(false);
+    EXPECT_FALSE(pointerHeldByWidget(1));
+    events.pointerDown(3);
+    destroy(&panel);
+    engine.frame();
+    EXPECT_FALSE(pointerHeldByWidget(3));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
@@ -68,6 +69,17 @@ void Text::reflect(Reflection<Text>& r) {
     r.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
 }
 ENGINE_COMPONENT(Text);
+
+void showText(Text* text, std::string_view value) {
+    if (text && text->text != value) text->text.assign(value);
+}
+
+void showNumber(Text* text, long long value) {
+    if (!text) return;
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", value);
+    showText(text, std::string_view(digits, static_cast<std::size_t>(length)));
+}
 
 void Image::setFillAmount(float amount) {
     fillAmount = clamp01(amount);

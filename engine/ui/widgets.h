@@ -75,6 +75,11 @@ public:
     static void reflect(Reflection<Text>& r);
 };
 
+// Write a text only when it changes, so a text refreshed every frame does not allocate once
+// it holds its value; nothing when `text` is null (an optional widget left unset).
+void showText(Text* text, std::string_view value);
+void showNumber(Text* text, long long value);
+
 class Image : public Component {
 public:
     Color color{1, 1, 1, 1};

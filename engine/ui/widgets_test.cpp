@@ -182,5 +182,18 @@ TEST_F(WidgetsTest, ButtonsAreFoundByTheirActiveLabel) {
     EXPECT_EQ(findButtonByLabel("SETTINGS"), nullptr);
 }
 
+TEST_F(WidgetsTest, ShownNumbersAndTextsWriteOnlyWhatChangedAndSkipAnUnsetWidget) {
+    Text& text = child(canvas, "Counter").addComponent<Text>();
+    showNumber(&text, -1200);
+    EXPECT_EQ(text.text, "-1200");
+    const char* storage = text.text.data();
+    showNumber(&text, -1200);
+    EXPECT_EQ(text.text.data(), storage);
+    showText(&text, "$5");
+    EXPECT_EQ(text.text, "$5");
+    showNumber(nullptr, 3);
+    showText(nullptr, "x");
+}
+
 }  // namespace
 }  // namespace eng

@@ -38,8 +38,9 @@ void Level_manager::applyLocks(const std::vector<eng::Ref<eng::Button>>& buttons
         button->interactable = open;
         setChildActive(*button, kLockBadge, !open);
         setChildActive(*button, kCurrentMarker, mission == progress);
-        // Only the one mission just beyond the frontier can be opened by a video.
-        setChildActive(*button, kVideoBadge, mission == progress + 1);
+        // Only the one mission just beyond the frontier can be opened by a video. Written
+        // so that a progress of 2147483647 does not overflow.
+        setChildActive(*button, kVideoBadge, mission - 1 == progress);
     }
 }
 

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Progress, LevelManagerTables,
                          testing::Values(LockCase{1, 4, "o* x+ x x", 0},
                                          LockCase{3, 10, "o o o* x+ x x x x x x", 0},
                                          LockCase{3, 20, "o o o* x+ x x x x x x x x x x x x x x x x", 0},
-                                         LockCase{4, 4, "o o o o*", 1}, LockCase{0, 0, "", 0}));
+                                         LockCase{4, 4, "o o o o*", 1}, LockCase{0, 0, "", 0},
+                                         // A stored progress at the integer limit opens every mission.
+                                         LockCase{2147483647, 3, "o o o", 715827882.f}));
 
 // A second pass at a higher progress clears what the first one showed.
 TEST_F(LevelManagerTables, AHigherProgressMovesTheMarkerAndTheVideoBadge) {

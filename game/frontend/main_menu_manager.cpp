@@ -29,7 +29,7 @@ void setSoundManagerVolume(float volume) {
 
 void payFreeCash() {
     if (SaveState* state = profile()) {
-        state->gold += MainMenuManager::kFreeCashReward;
+        state->gold = addCash(state->gold, MainMenuManager::kFreeCashReward);
         saveProfile();
     }
 }
@@ -292,7 +292,7 @@ void MainMenuManager::DailyRewardSound() {
 void MainMenuManager::ApplyDailyReward(int amount, const std::string& unit) {
     if (!SaveManager::Instance) return;
     if (unit == kCoinsUnit) {
-        SaveManager::Instance->state.gold += amount;
+        SaveManager::Instance->state.gold = addCash(SaveManager::Instance->state.gold, amount);
         SaveManager::Instance->Save();
     } else if (unit == kSniperUnit) {
         SaveManager::Instance->UnlockWeapon(kSniperWeaponIndex);

@@ -91,6 +91,8 @@ void GameModels::reflect(eng::Reflection<GameModels>& r) {
         .field("speed", &GameModels::speed)
         .field("time", &GameModels::time)
         .field("timeText", &GameModels::timeText)
+        .field("KillEnemy", &GameModels::KillEnemy)
+        .field("TotalEnemy", &GameModels::TotalEnemy)
         .method("CalculateReward", &GameModels::CalculateReward);
 }
 

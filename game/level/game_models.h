@@ -99,12 +99,21 @@ public:
     // Seconds left on the mission timer.
     float time = 90;
     eng::Ref<eng::Text> timeText;
+    // The mission controller's counts, kept on the record so the enemies below the
+    // controller can feed them: enemies that died as ragdolls (a squad spawner overwrites
+    // it every frame) and the level's enemy total as copied on the controller's first frame.
+    std::int32_t KillEnemy = 0;
+    std::int32_t TotalEnemy = 0;
 
     // `reward` += the amount, `enemyDead` += 1. Enemy damage reports each kill twice.
     void CalculateReward(std::int32_t enemyKilledReward);
     // When a live Instance other than this exists, destroys this object; else claims it.
     void MakeSingleton();
     bool isInstance() const { return Instance.get() == this; }
+
+    // A record claims the instance as it wakes; the mission controller claims it at its
+    // creation in the same way.
+    void awake() override { MakeSingleton(); }
 
     static void reflect(eng::Reflection<GameModels>& r);
 };

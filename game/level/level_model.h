@@ -31,6 +31,10 @@ public:
     std::vector<eng::Ref<eng::SceneObject>> itemsToRemove;
 
     static void reflect(eng::Reflection<LevelModel>& r);
+
+    // A record registers itself as it wakes (the level's controller, built on it, does the
+    // same at its creation), so a scene with the bare record has its level too.
+    void awake() override { instance = this; }
 };
 
 }  // namespace game

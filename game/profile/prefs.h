@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services/preference_store.h"
+
 namespace game::Prefs {
 
 struct IntKey {
@@ -20,7 +22,8 @@ struct StringKey {
 
 // The profile document (SaveManager); tested with has() before it is read.
 inline constexpr StringKey save{"save"};
-// A stored profile that could not be read, kept aside so that nothing is lost.
+// A stored profile that could not be read, kept aside so that nothing is lost: the first
+// under this key, later ones under "save.unreadable.2", ".3", ... (SaveManager).
 inline constexpr StringKey saveUnreadable{"save.unreadable"};
 // 1 accepted the consent screen; 0 declined or never asked.
 inline constexpr IntKey UserConsent{"UserConsent", 0};
@@ -44,24 +47,27 @@ inline constexpr IntKey ScreenResolutionHeight{"ScreenResolutionHeight", 0};
 inline constexpr IntKey ScreenResolutionCounter{"ScreenResolutionCounter", 0};
 
 // Reads yield the key's default while it is absent (or stored as another type). Writes
-// return once committed; false after the store has logged a failure.
+// return once committed, or say why they were not (the store logs the failure).
 int get(IntKey key);
-bool set(IntKey key, int value);
+eng::WriteResult set(IntKey key, int value);
 std::string get(StringKey key);
-bool set(StringKey key, std::string_view value);
+eng::WriteResult set(StringKey key, std::string_view value);
 
 bool has(std::string_view keyText);
+eng::ValueType typeOf(std::string_view keyText);
+// The value of `from`, as stored whatever its type, under `to`.
+eng::WriteResult copy(std::string_view from, std::string_view to);
 inline bool has(IntKey key) {
     return has(key.text);
 }
 inline bool has(StringKey key) {
     return has(key.text);
 }
-bool remove(std::string_view keyText);
-inline bool remove(IntKey key) {
+eng::WriteResult remove(std::string_view keyText);
+inline eng::WriteResult remove(IntKey key) {
     return remove(key.text);
 }
-inline bool remove(StringKey key) {
+inline eng::WriteResult remove(StringKey key) {
     return remove(key.text);
 }
 

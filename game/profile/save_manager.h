@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "engine/core/reflection.h"
+#include "engine/services/preference_store.h"
+#include "engine/ui/widgets.h"
 #include "game/profile/save_state.h"
 
 namespace game {
@@ -32,12 +34,23 @@ public:
     // it lives; empty means nothing to show.
     static inline std::function<void()> showNotEnoughCash;
 
+    // The notice over every screen while the profile is not saved: this, then why
+    // ("the disk is full", eng::describe). Its object is "SaveNotice", a child of the store's.
+    static constexpr const char* kNoticePrefix = "Progress not saved: ";
+    static constexpr const char* kNoticeObject = "SaveNotice";
+
     // Reads the stored profile, or creates and stores a fresh one on the first launch. A
-    // stored text that is not a readable profile is logged as an error, kept under
-    // Prefs::saveUnreadable, and replaced by a fresh profile.
+    // stored value that is not a readable profile is logged as an error, kept as it was
+    // stored under a key of its own (Prefs::saveUnreadable, then ".2", ".3", ...) and
+    // replaced by a fresh profile. Values no play produces are brought to the nearest
+    // sound ones, with one warning.
     void Load();
-    // Writes `state` under "save"; no flush (the engine flushes at pause and quit).
+    // Writes `state` under "save"; no flush (the engine flushes at pause and quit). When
+    // the write fails the notice says why until a later Save succeeds; the profile is one
+    // document, so that Save, at the next change, at pause or at quit, stores everything.
     void Save();
+    // Why the last Save did not reach the store; None once one has.
+    eng::WriteProblem saveProblem() const { return saveProblem_; }
     // Spends `cost` on weapon `index` and saves; false, changing nothing, when gold < cost.
     // Does not test ownership: a second purchase pays again.
     bool BuyWeapon(int index, int cost);
@@ -55,6 +68,16 @@ public:
 
 protected:
     void awake() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
+
+private:
+    void keepUnreadable(const std::string& why);
+    void createNotice();
+    void setSaveProblem(eng::WriteProblem problem);
+
+    eng::WriteProblem saveProblem_ = eng::WriteProblem::None;
+    eng::Ref<eng::Text> notice_;
 };
 
 }  // namespace game

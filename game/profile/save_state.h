@@ -3,7 +3,10 @@
 // of the stored document, so fields are only ever appended.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <tuple>
 
 #include "game/profile/record.h"
@@ -43,5 +46,19 @@ struct SaveState {
         };
     }
 };
+
+// `gold` plus `amount` (a 32-bit amount or its negation, to spend), held at the limits of a
+// 32-bit integer rather than wrapping: a stored 2147483647 plus a reward stays 2147483647.
+constexpr std::int32_t addCash(std::int32_t gold, std::int64_t amount) {
+    const std::int64_t sum = std::int64_t{gold} + amount;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// Brings values that no play produces (negative cash, a weapon or mode out of range, a
+// volume, sensitivity or quality that is not a finite number in its range) to the nearest
+// sound ones, and says what it changed ("gold -5 -> 0, music NaN -> 0.5"); empty when
+// nothing was changed. The other fields are left as they are.
+std::string correctImpossibleValues(SaveState& state);
 
 }  // namespace game

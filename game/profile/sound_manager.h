@@ -16,6 +16,9 @@ class SoundManager : public eng::Component {
 public:
     // The live manager; a copy created while one lives destroys its own object.
     static inline eng::Ref<SoundManager> Instance;
+    // A sound number shared by every NPC's damage, which sets it to 1 when enabled; nothing
+    // plays by it.
+    static inline int soundNumb = 0;
 
     // The audio source on the manager's object, fetched on its first frame; cues before
     // then are skipped. Others set its volume and stop it.

@@ -7,12 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/json_file.h"
+#include "engine/services/json_file.h"
 
 namespace ads {
 namespace {
 
 using Json = nlohmann::json;
+using eng::jsonExcerpt;
 
 constexpr Format kAllFormats[] = {Format::Banner,   Format::MediumRectangle,      Format::Interstitial,
                                   Format::Rewarded, Format::RewardedInterstitial, Format::AppOpen};
@@ -59,43 +60,43 @@ struct KeyError {
 };
 
 bool readBool(const std::string& key, const Json& value) {
-    if (!value.is_boolean()) throw KeyError{key, "must be true or false, not " + value.dump()};
+    if (!value.is_boolean()) throw KeyError{key, "must be true or false, not " + jsonExcerpt(value)};
     return value.get<bool>();
 }
 
 double readSeconds(const std::string& key, const Json& value) {
     if (!value.is_number() || !(value.get<double>() >= 0) || !std::isfinite(value.get<double>())) {
-        throw KeyError{key, "must be a number of seconds, 0 or more, not " + value.dump()};
+        throw KeyError{key, "must be a number of seconds, 0 or more, not " + jsonExcerpt(value)};
     }
     return value.get<double>();
 }
 
 double readNumber(const std::string& key, const Json& value) {
-    if (!value.is_number()) throw KeyError{key, "must be a number, not " + value.dump()};
+    if (!value.is_number()) throw KeyError{key, "must be a number, not " + jsonExcerpt(value)};
     return value.get<double>();
 }
 
 std::int64_t readMicros(const std::string& key, const Json& value) {
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0) {
-        throw KeyError{key, "must be a whole number of micro-units, 0 or more, not " + value.dump()};
+        throw KeyError{key, "must be a whole number of micro-units, 0 or more, not " + jsonExcerpt(value)};
     }
     return value.get<std::int64_t>();
 }
 
 int readPrecision(const std::string& key, const Json& value) {
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 3) {
-        throw KeyError{key, "must be an integer from 0 to 3, not " + value.dump()};
+        throw KeyError{key, "must be an integer from 0 to 3, not " + jsonExcerpt(value)};
     }
     return value.get<int>();
 }
 
 std::string readString(const std::string& key, const Json& value) {
-    if (!value.is_string()) throw KeyError{key, "must be a string, not " + value.dump()};
+    if (!value.is_string()) throw KeyError{key, "must be a string, not " + jsonExcerpt(value)};
     return value.get<std::string>();
 }
 
 std::vector<std::string> readStrings(const std::string& key, const Json& value) {
-    if (!value.is_array()) throw KeyError{key, "must be a list of strings, not " + value.dump()};
+    if (!value.is_array()) throw KeyError{key, "must be a list of strings, not " + jsonExcerpt(value)};
     std::vector<std::string> strings;
     for (const Json& item : value) strings.push_back(readString(key, item));
     return strings;
@@ -106,7 +107,7 @@ ConsentStatus readConsentStatus(const std::string& key, const Json& value) {
         if (auto status = parseConsentStatus(value.get<std::string>())) return *status;
     }
     throw KeyError{
-        key, "must be one of \"Unknown\", \"NotRequired\", \"Required\", \"Obtained\", not " + value.dump()};
+        key, "must be one of \"Unknown\", \"NotRequired\", \"Required\", \"Obtained\", not " + jsonExcerpt(value)};
 }
 
 template <class Field>
@@ -173,18 +174,19 @@ void readObject(const std::string& prefix, const Json& object, const Key<Field> 
 
 void readFormats(const std::string& key, const Json& value, NetworkConfig& config) {
     if (!value.is_object())
-        throw KeyError{key, "must be an object keyed by format name, not " + value.dump()};
+        throw KeyError{key, "must be an object keyed by format name, not " + jsonExcerpt(value)};
     for (const auto& [name, behaviour] : value.items()) {
         std::string formatKey = key + "." + name;
         std::optional<Format> format = parseFormat(name);
         if (!format) throw KeyError{formatKey, "is not a format name"};
-        if (!behaviour.is_object()) throw KeyError{formatKey, "must be an object, not " + behaviour.dump()};
+        if (!behaviour.is_object()) throw KeyError{formatKey, "must be an object, not " + jsonExcerpt(behaviour)};
         readObject(formatKey + ".", behaviour, kFormatKeys, config.of(*format), "a format's key");
     }
 }
 
 bool readConfigFile(const std::string& file, NetworkConfig& config, std::string& error) {
-    if (!std::filesystem::is_regular_file(file)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
         error =
             "ad configuration '" + file + "' is neither a preset (" + presetList() + ") nor a readable file";
         return false;

@@ -114,6 +114,7 @@ TEST(AdsConfigTest, BadFileIsRefusedWithOneLineNamingFileAndKeyAndChangesNothing
         {nullptr,
          "neither a preset (default, no-fill, consent-required, slow, close-early) nor a readable file"},
         {R"({"loadSeconds": 1,)", "not valid JSON"},
+        {R"({"loadSeconds": 1e400})", "field 'loadSeconds': number overflow parsing '1e400'"},
         {R"([1, 2])", "must be a JSON object"},
         {R"({"loadSecs": 1})", "key 'loadSecs' is not an ad configuration key"},
         {R"({"loadSeconds": "fast"})", "key 'loadSeconds' must be a number of seconds"},

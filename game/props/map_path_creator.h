@@ -1,0 +1,73 @@
+// mapPathCreator: the route the player has to walk to the current mission target, drawn
+// twice from one navigation path each frame: flat on the minimap at a fixed depth, and on
+// the road at ground height (or just above the player's feet). A destination marker makes
+// itself the target when it is enabled (SetTarget). The first drawing for each target tells
+// listeners that the path calculation has started and hands them the road line.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/reflection.h"
+#include "engine/math/math.h"
+
+namespace eng {
+class LineRenderer;
+}
+
+namespace game {
+
+class mapPathCreator : public eng::Component {
+public:
+    // The first live path creator; one destroyed with its scene reads as absent.
+    static inline eng::Ref<mapPathCreator> instance;
+
+    // pathCalculationStartedEvent: listeners take (calculationStarted, onRoadLR). Adding and
+    // removing is safe from any thread: the list is replaced whole, never changed in place.
+    using PathListener = std::function<void(bool calculationStarted, eng::LineRenderer* onRoadLR)>;
+    static int addPathCalculationStartedListener(PathListener listener);
+    static void removePathCalculationStartedListener(int id);
+    static bool hasPathCalculationStartedListeners();
+
+    bool pathEventInvoked = false;
+    bool showOnRoadLine = false;
+    eng::Ref<eng::LineRenderer> minimapLineRenderer;
+    eng::Ref<eng::LineRenderer> onRoadLineRenderer;
+    float onRoadYPosition = 0;
+    // The corners of the path calculated last.
+    std::vector<eng::Vec3> Drawpath;
+    // The corners drawn last.
+    std::vector<eng::Vec3> wayPoint;
+    eng::Ref<eng::Transform> StartTransform;
+    eng::Ref<eng::Transform> EndTransform;
+    int AreaNumber = -1;  // area mask of the path query; -1: every area
+    bool startCalculation = true;
+    float width = 10;
+    float onRoadLineWidth = 5;
+
+    void SetTarget(eng::Transform* newTarget);
+    void StartCalculation(bool start);
+    void EnablePathLine(bool enable);
+    void ResetPath();
+
+    // The minimap line lies at this height.
+    static constexpr float kMinimapHeight = -120;
+    // Above the player's origin, when the road line follows the player.
+    static constexpr float kAbovePlayer = 0.1f;
+
+    static void reflect(eng::Reflection<mapPathCreator>& r);
+
+protected:
+    void awake() override;
+    void update() override;
+
+private:
+    void draw();
+    void followPlayerHeight();
+    void clearLines();
+
+    // A route has been drawn for the current target; a target without one empties the lines.
+    bool routeForTarget_ = false;
+};
+
+}  // namespace game
