@@ -262,6 +262,7 @@ struct WorldImpl final : Transform::MoveListener {
     void syncMoved();
     void syncCollider(ColliderState& s);
     void syncBody(BodyState& b);
+    void syncKinematic(BodyState& b, const btTransform& placement);
     void writeBack();
     void collectTouches();
     void deliverEvents();

@@ -687,7 +687,7 @@ void WorldImpl::syncMoved() {
         t->moveHeard();
         const auto& components = t->gameObject().components();
         for (std::size_t k = 0; k < components.size(); ++k) {
-            auto* c = dynamic_cast<Collider*>(components[k].get());
+            auto* c = detail::componentAs<Collider>(components[k].get());
             if (c && c->state_) syncCollider(*c->state_);
         }
     }
@@ -724,14 +724,32 @@ void WorldImpl::syncCollider(ColliderState& s) {
     }
 }
 
+// Bullet turns the change since the last step into the velocity that pushes others. A kinematic
+// body that has stood still for a whole step (so Bullet already sees it at rest) sleeps: the step
+// then skips it, which is most of what an idle soldier's hit boxes would cost. Moving wakes it.
+void WorldImpl::syncKinematic(BodyState& b, const btTransform& placement) {
+    btRigidBody& body = *b.body;
+    if (!(placement == body.getWorldTransform())) {
+        body.setWorldTransform(placement);
+        if (body.getActivationState() == ISLAND_SLEEPING) body.forceActivationState(DISABLE_DEACTIVATION);
+        return;
+    }
+    if (body.getActivationState() == ISLAND_SLEEPING || !(body.getInterpolationWorldTransform() == placement)) return;
+    // At rest but for rounding in Bullet's velocity from two equal placements.
+    constexpr btScalar kAtRest = 1e-6f;
+    if (body.getLinearVelocity().length2() > kAtRest * kAtRest || body.getAngularVelocity().length2() > kAtRest) return;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(ISLAND_SLEEPING);
+}
+
 void WorldImpl::syncBody(BodyState& b) {
     applyBodySettings(b, false);
     if (b.massDirty || !b.inWorld) updateBodyMass(b);
     btRigidBody& body = *b.body;
     const Transform& t = b.rigidbody->transform();
     if (b.kinematic) {
-        // Bullet turns the change since the last step into the velocity that pushes others.
-        body.setWorldTransform(objectPlacement(t) * b.principal);
+        syncKinematic(b, objectPlacement(t) * b.principal);
     } else {
         Vec3 p = t.position();
         Quat q = t.rotation();
