@@ -1,7 +1,8 @@
 // A firefight frame, what enemy soldiers and missions stand on: N soldier capsules among 500
 // static props, half of them walking on the navigation mesh; every soldier casts a sight ray
 // at the player each frame and a shot every 0.2 s; then one physics step and one crowd step.
-// Beside it, the same frame's work done straight on Bullet and Detour.
+// The same with soldiers as the enemy templates build them (five kinematic hit boxes each),
+// and beside both, the frame's work done straight on Bullet and Detour.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,9 +42,47 @@ NavBuildInput navInput(const std::vector<bench::Prop>& props) {
     return in;
 }
 
+// The enemy templates' hit boxes: a kinematic body each, below the soldier's root.
+struct HitBox {
+    const char* name;
+    const char* parent;  // null: the soldier's root
+    Vec3 position;
+    Vec3 boxSize;  // zero: a sphere of `radius`
+    float radius;
+};
+constexpr HitBox kHitBoxes[] = {
+    {"Hips", nullptr, {0, 0.95f, 0}, {0.36f, 0.3f, 0.24f}, 0},
+    {"Chest", "Hips", {0, 0.4f, 0}, {0.44f, 0.5f, 0.26f}, 0},
+    {"Head", "Chest", {0, 0.38f, 0}, {0, 0, 0}, 0.13f},
+    {"LegLeft", "Hips", {-0.12f, -0.5f, 0}, {0.15f, 0.85f, 0.17f}, 0},
+    {"LegRight", "Hips", {0.12f, -0.5f, 0}, {0.15f, 0.85f, 0.17f}, 0},
+};
+constexpr int kHitBoxLayer = 13;
+
+void addHitBoxes(SceneObject& soldier) {
+    std::vector<SceneObject*> made;
+    for (const HitBox& box : kHitBoxes) {
+        SceneObject& part = SceneObject::create(box.name);
+        part.setLayer(kHitBoxLayer);
+        Transform* parent = &soldier.transform();
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (box.parent && made[i]->name() == box.parent) parent = &made[i]->transform();
+        }
+        part.transform().setParent(parent, false);
+        part.transform().setLocalPosition(box.position);
+        addRigidbody(part, {.isKinematic = true});
+        if (box.radius > 0) {
+            addSphereCollider(part, {.radius = box.radius});
+        } else {
+            addBoxCollider(part, {.size = box.boxSize});
+        }
+        made.push_back(&part);
+    }
+}
+
 class Firefight {
 public:
-    explicit Firefight(int soldiers) {
+    Firefight(int soldiers, bool hitBoxes) {
         Log::setStandardErrorEnabled(false);
         engine_ = std::make_unique<Engine>();
         std::vector<bench::Prop> props = bench::propPlan(kProps);
@@ -58,7 +97,11 @@ public:
             SceneObject& o = SceneObject::create("Soldier");
             o.setLayer(bench::kSoldierLayer);
             o.transform().setPosition(spotOnMesh());
-            addCapsuleCollider(o, {.radius = 0.4f, .height = 1.8f, .center = {0, 0.9f, 0}});
+            if (hitBoxes) {
+                addHitBoxes(o);
+            } else {
+                addCapsuleCollider(o, {.radius = 0.4f, .height = 1.8f, .center = {0, 0.9f, 0}});
+            }
             if (i % 2 == 0) {
                 NavMeshAgent& agent = o.addComponent<NavMeshAgent>();
                 agent.setDestination(spotOnMesh());
@@ -131,8 +174,8 @@ private:
     double raySeconds_ = 0, physicsSeconds_ = 0, crowdSeconds_ = 0;
 };
 
-void BM_FirefightFrame(benchmark::State& state) {
-    Firefight fight(int(state.range(0)));
+void runFirefight(benchmark::State& state, bool hitBoxes) {
+    Firefight fight(int(state.range(0)), hitBoxes);
     for (int i = 0; i < 60; ++i) fight.frame();  // under way
     fight.restartClocks();
     std::int64_t hitsBefore = fight.hits();
@@ -141,7 +184,12 @@ void BM_FirefightFrame(benchmark::State& state) {
         benchmark::Counter(double(fight.hits() - hitsBefore), benchmark::Counter::kAvgIterations);
     fight.report(state);
 }
+
+void BM_FirefightFrame(benchmark::State& state) { runFirefight(state, false); }
 BENCHMARK(BM_FirefightFrame)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_FirefightFrameOfHitBoxes(benchmark::State& state) { runFirefight(state, true); }
+BENCHMARK(BM_FirefightFrameOfHitBoxes)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same rays through Bullet's own casts, Bullet's own step and a bare Detour crowd
 // of the walkers, on the same level.
