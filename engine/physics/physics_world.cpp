@@ -248,6 +248,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
     world.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders are few to move: they refresh their bounds themselves when moved.
     world.setForceUpdateAllAabbs(false);
+    // New pairs are looked for once a step, tree against tree, not one moved proxy at a time:
+    // a crowd of soldiers moves thousands of hit boxes a step, and one at a time grows with
+    // the square of how tightly they stand.
+    broadphase.m_deferedcollide = true;
     for (LayerMask& m : layerMatrix) m = kAllLayers;
     querySphereObject.setCollisionShape(&querySphere);
     Transform::setMoveListener(this);
