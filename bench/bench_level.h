@@ -18,20 +18,41 @@ constexpr float kLevelHalfMetres = 60;
 constexpr eng::LayerMask kSearchMask = 1059841;
 constexpr int kSoldierLayer = 10;
 
-// `count` static boxes of varied size and yaw, the same for every count's first boxes.
-inline void addProps(int count, std::uint32_t seed = 7) {
+// A static box of the level: where it stands (its centre at floor height), its yaw in
+// degrees, its size in metres and its layer.
+struct Prop {
+    Vec3 position;
+    float yawDegrees;
+    Vec3 size;
+    int layer;
+};
+
+// `count` boxes of varied size and yaw, the same for every count's first boxes.
+inline std::vector<Prop> propPlan(int count, std::uint32_t seed = 7) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> across(-kLevelHalfMetres, kLevelHalfMetres), size(0.3f, 4),
         height(0.5f, 6);
     const int layers[] = {0, 0, 0, 10, 11, 13, 20, 8, 9};
+    std::vector<Prop> props;
     for (int i = 0; i < count; ++i) {
+        Vec3 position{across(random), 0, across(random)};  // braces: drawn left to right
+        float yaw = across(random) * 3;
+        props.push_back({position, yaw, {size(random), height(random), size(random)}, layers[i % 9]});
+    }
+    return props;
+}
+
+inline void addProps(const std::vector<Prop>& props) {
+    for (const Prop& p : props) {
         eng::SceneObject& o = eng::SceneObject::create("Prop");
-        o.transform().setPosition({across(random), 0, across(random)});
-        o.transform().setLocalEulerAngles({0, across(random) * 3, 0});
-        o.setLayer(layers[i % 9]);
-        eng::addBoxCollider(o, {.size = {size(random), height(random), size(random)}});
+        o.transform().setPosition(p.position);
+        o.transform().setLocalEulerAngles({0, p.yawDegrees, 0});
+        o.setLayer(p.layer);
+        eng::addBoxCollider(o, {.size = p.size});
     }
 }
+
+inline void addProps(int count, std::uint32_t seed = 7) { addProps(propPlan(count, seed)); }
 
 // A floor whose top is at height 0, a little wider than the props' square.
 inline eng::BoxCollider& addFloor() {

@@ -324,6 +324,7 @@ private:
     Vec3 writtenPosition_{0, 0, 0};  // where the last step put the transform
     bool followedLastStep_ = false;  // the last step wrote the transform
     // The settings the crowd was last given: sent again only when a field changes.
+    bool settingsChanged() const;
     float givenRadius_ = -1, givenHeight_ = -1, givenSpeed_ = -1, givenAcceleration_ = -1;
     int givenFilterSlot_ = -1;
     NavAvoidance givenAvoidance_ = NavAvoidance::Medium;

@@ -331,9 +331,7 @@ void NavWorld::pushToCrowd(NavMeshAgent& agent) {
         if (agent.moveRequested_) agent.replan_ = true;
     }
     dtCrowd& crowd = *crowd_->crowd;
-    if (agent.radius != agent.givenRadius_ || agent.height != agent.givenHeight_ || agent.speed != agent.givenSpeed_ ||
-        agent.acceleration != agent.givenAcceleration_ || agent.filterSlot_ != agent.givenFilterSlot_ ||
-        agent.obstacleAvoidance != agent.givenAvoidance_ || agent.neighbourRange != agent.givenNeighbourRange_) {
+    if (agent.settingsChanged()) {
         dtCrowdAgentParams params = crowdAgentParams(agent.radius, agent.height, agent.speed, agent.acceleration,
                                                      agent.obstacleAvoidance, agent.neighbourRange);
         params.queryFilterType = static_cast<unsigned char>(agent.filterSlot_);
@@ -489,6 +487,12 @@ void NavMeshAgent::onEnable() {
 void NavMeshAgent::onDisable() {
     world_->removeAgent(*this);
     hasDestination_ = arrived_ = replan_ = false;
+}
+
+bool NavMeshAgent::settingsChanged() const {
+    return radius != givenRadius_ || height != givenHeight_ || speed != givenSpeed_ ||
+           acceleration != givenAcceleration_ || filterSlot_ != givenFilterSlot_ ||
+           obstacleAvoidance != givenAvoidance_ || neighbourRange != givenNeighbourRange_;
 }
 
 bool NavMeshAgent::setDestination(const Vec3& point) { return world_ && world_->setDestination(*this, point); }

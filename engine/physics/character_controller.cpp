@@ -132,10 +132,9 @@ public:
         gatheredAt_ = centre;
         std::vector<Obstacle>& obstacles = w_.characterObstacles;
         obstacles.clear();
-        w_.prepareGrids();
-        auto consider = [&](btCollisionObject* o) {
-            if (o->getUserIndex() == kStandaloneObject) {
-                auto* s = static_cast<ColliderState*>(o->getUserPointer());
+        w_.rayGrid.prepare();
+        auto consider = [&](btCollisionObject* o, ColliderState* standalone) {
+            if (ColliderState* s = standalone) {
                 if (blocks(w_, self_, *s)) add(*s, o, o->getCollisionShape(), o->getWorldTransform(), lo, hi);
                 return;
             }
@@ -147,8 +146,7 @@ public:
                 add(*s, o, s->shape.get(), o->getWorldTransform() * b->compound->getChildTransform(i), lo, hi);
             }
         };
-        w_.moverGrid.overlap(lo, hi, consider);
-        w_.staticGrid.overlap(lo, hi, consider);
+        w_.rayGrid.overlap(lo, hi, consider);
     }
 
     btVector3 recover(btVector3 pos, const btVector3& motion) {

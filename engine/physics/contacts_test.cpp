@@ -151,6 +151,29 @@ TEST_F(ContactTest, IgnoringARestingPairLetsItFallAndForgetsOnDisable) {
     EXPECT_FALSE(world.getIgnoreCollision(sphere, floor));
 }
 
+TEST_F(ContactTest, APairIsForgottenWithEitherColliderAndOnlyThatPair) {
+    // A player's capsule ignored by each soldier's collider, soldiers leaving one by one.
+    BoxCollider& player = box("Player", {0, 0, 0});
+    std::vector<BoxCollider*> soldiers;
+    for (int i = 0; i < 4; ++i) {
+        soldiers.push_back(&box("Soldier", {float(i) * 3, 0, 5}));
+        Physics::ignoreCollision(*soldiers.back(), player);
+    }
+    Physics::ignoreCollision(*soldiers[0], *soldiers[1]);
+    destroy(&soldiers[1]->gameObject());
+    engine.frame();
+    EXPECT_TRUE(world.getIgnoreCollision(*soldiers[0], player));
+    EXPECT_TRUE(world.getIgnoreCollision(*soldiers[2], player));
+    soldiers[0]->setEnabled(false);
+    soldiers[0]->setEnabled(true);
+    EXPECT_FALSE(world.getIgnoreCollision(*soldiers[0], player));
+    EXPECT_TRUE(world.getIgnoreCollision(*soldiers[3], player));
+    player.setEnabled(false);
+    player.setEnabled(true);
+    EXPECT_FALSE(world.getIgnoreCollision(*soldiers[2], player));
+    EXPECT_FALSE(world.getIgnoreCollision(*soldiers[3], player));
+}
+
 TEST_F(ContactTest, ContactsReachTheBodysObjectWhenTheColliderIsOnAChild) {
     ground();
     SceneObject& body = object("Body", {0, 2, 0});

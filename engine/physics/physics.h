@@ -14,7 +14,9 @@
 // through transforms, and field edits on colliders already in the world, are read at the
 // start of each physics step (or by syncTransforms()); queries in between see the world as
 // of the last sync, so a frame's queries agree with each other and cost no sync each.
-// Disabled colliders and bodies leave the world at once.
+// Disabled colliders and bodies leave the world at once. A sync places again only the
+// colliders whose transforms moved (transforms report their moves); a collider that stays
+// put costs a step only the comparison of its fields.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ray_grid.h"
@@ -41,14 +42,9 @@ struct ShapeKey {
 
 struct BodyState;
 
-// Which ray grid lists a Bullet object, and where.
-struct RayEntry {
-    RayGrid* grid = nullptr;
-    RayGrid::Handle handle = RayGrid::kNone;
-};
-
 struct ColliderState {
     Collider* collider = nullptr;
+    const SceneObject* owner = nullptr;  // the collider's object, read by every query's layer test
     std::uint64_t id = 0;  // the collider's instance id
     std::unique_ptr<btCollisionShape> shape;
     // Meshes: the triangles (copied), Bullet's view of them, the tree and its scaled wrapper.
@@ -57,6 +53,11 @@ struct ColliderState {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btBvhTriangleMeshShape> meshTree;
     ShapeKey key;
+    // The shape as rays meet it, copied when it is built so a ray need not read Bullet's: its
+    // Bullet type, and for a box its half extents, a sphere (radius), a capsule (radius, half
+    // length, axis).
+    int shapeType = 0;
+    btVector3 shapeDims{0, 0, 0};
     bool isTrigger = false;
     // Standalone colliders (static, triggers, characters) have their own object.
     std::unique_ptr<btCollisionObject> object;
@@ -67,9 +68,9 @@ struct ColliderState {
     btTransform lastPlacement;  // world (standalone) or in the body's frame (child)
     Vec3 placedOrigin{0, 0, 0};  // what lastPlacement was made from, to skip unmoved ones cheaply
     Quat placedRotation{1, 0, 0, 0};
-    int ignoredPairs = 0;
+    std::vector<ColliderState*> ignoring;  // the colliders it has ignored pairs with
     std::size_t slot = 0;  // index in WorldImpl::colliders
-    RayEntry ray;          // standalone colliders
+    RayGrid::Handle ray = RayGrid::kNone;  // standalone colliders: where the ray grid lists it
     Ref<Transform> watched;  // the collider's transform, which reports its moves
 };
 
@@ -94,7 +95,7 @@ struct BodyState {
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;
     std::size_t slot = 0;
-    RayEntry ray;  // while in the world
+    RayGrid::Handle ray = RayGrid::kNone;  // while in the world
 };
 
 struct PairKey {
@@ -205,6 +206,11 @@ struct WorldImpl final : Transform::MoveListener {
     std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
+    struct PendingCollider {
+        Collider* collider;
+        std::size_t order;
+    };
+    std::vector<PendingCollider> flushing;  // flush()'s scratch
     std::vector<Ref<Transform>> movedTransforms;  // of colliders, since the last sync
     bool bodiesNeedSorting = false;
 
@@ -222,11 +228,9 @@ struct WorldImpl final : Transform::MoveListener {
     std::vector<Ref<Component>> receivers;
 
     std::vector<QueryHit> queryHits;
-    // Rays and box queries find colliders through two grids: one of static colliders, which
-    // rarely change, and one of everything that moves (bodies, characters, triggers on bodies,
-    // and static colliders once code has moved them), kept up to date as they move.
-    RayGrid staticGrid;
-    RayGrid moverGrid{2.0f};
+    // Rays and box queries find colliders through one grid of everything in the world, kept up
+    // to date in place as things join, move and leave: a ray walks it once, whatever moves.
+    RayGrid rayGrid;
     std::vector<ColliderState*> overlapScratch;
     std::vector<CharacterObstacle> characterObstacles;  // of the move being made
     btSphereShape querySphere{0.5f};
@@ -258,6 +262,7 @@ struct WorldImpl final : Transform::MoveListener {
     void syncMoved();
     void syncCollider(ColliderState& s);
     void syncBody(BodyState& b);
+    void syncKinematic(BodyState& b, const btTransform& placement);
     void writeBack();
     void collectTouches();
     void deliverEvents();
@@ -268,22 +273,21 @@ struct WorldImpl final : Transform::MoveListener {
     ColliderState* resolve(const btCollisionObject* object, int childIndex) const;
     bool queryAccepts(const ColliderState& s, LayerMask mask, QueryTriggers triggers) const {
         if (triggers == QueryTriggers::Ignore && s.isTrigger) return false;
-        return (mask & layerBit(s.collider->gameObject().layer())) != 0;
+        return (mask & layerBit(s.owner->layer())) != 0;
     }
     void forgetIgnoredPairsOf(ColliderState& s);
     void cleanPair(btCollisionObject* a, btCollisionObject* b);
 
-    // The ray grids.
-    void indexObject(btCollisionObject& object, RayEntry& entry, bool moving);
-    void unindex(RayEntry& entry);
+    // The ray grid.
+    void indexObject(btCollisionObject& object, RayGrid::Handle& handle);
+    void unindex(RayGrid::Handle& handle);
     // The object's bounds changed (Bullet's updateSingleAabb, or a step moved it).
-    void reindex(btCollisionObject& object, RayEntry& entry);
-    void refreshBounds(btCollisionObject& object, RayEntry& entry) {
+    void reindex(btCollisionObject& object, RayGrid::Handle handle);
+    void refreshBounds(btCollisionObject& object, RayGrid::Handle handle) {
         world.updateSingleAabb(&object);
-        reindex(object, entry);
+        reindex(object, handle);
     }
-    void reindexMovers();
-    void prepareGrids();
+    void reindexBodies();
 
     // Queries.
     float clipToWorld(const btVector3& from, const btVector3& dir, float maxDistance, float inflate = 0) const;

@@ -192,10 +192,10 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
 }
 
 bool WorldImpl::collidersMayTouch(const ColliderState& a, const ColliderState& b) const {
-    int la = a.collider->gameObject().layer();
-    int lb = b.collider->gameObject().layer();
+    int la = a.owner->layer();
+    int lb = b.owner->layer();
     if ((layerMatrix[la] & layerBit(lb)) == 0) return false;
-    if (a.ignoredPairs > 0 && b.ignoredPairs > 0 && ignoredPairs.count(pairKey(a.id, b.id))) return false;
+    if (!a.ignoring.empty() && !b.ignoring.empty() && ignoredPairs.count(pairKey(a.id, b.id))) return false;
     return true;
 }
 
@@ -226,19 +226,11 @@ void WorldImpl::cleanPair(btCollisionObject* a, btCollisionObject* b) {
 }
 
 void WorldImpl::forgetIgnoredPairsOf(ColliderState& s) {
-    if (s.ignoredPairs == 0) return;
-    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();) {
-        if (it->a == s.id || it->b == s.id) {
-            std::uint64_t other = it->a == s.id ? it->b : it->a;
-            for (auto& c : colliders) {
-                if (c->id == other) --c->ignoredPairs;
-            }
-            it = ignoredPairs.erase(it);
-        } else {
-            ++it;
-        }
+    for (ColliderState* other : s.ignoring) {
+        ignoredPairs.erase(pairKey(s.id, other->id));
+        std::erase(other->ignoring, &s);
     }
-    s.ignoredPairs = 0;
+    s.ignoring.clear();
 }
 
 // ---- The world ------------------------------------------------------------------------------
@@ -256,6 +248,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
     world.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders are few to move: they refresh their bounds themselves when moved.
     world.setForceUpdateAllAabbs(false);
+    // New pairs are looked for once a step, tree against tree, not one moved proxy at a time:
+    // a crowd of soldiers moves thousands of hit boxes a step, and one at a time grows with
+    // the square of how tightly they stand.
+    broadphase.m_deferedcollide = true;
     for (LayerMask& m : layerMatrix) m = kAllLayers;
     querySphereObject.setCollisionShape(&querySphere);
     Transform::setMoveListener(this);
@@ -350,6 +346,15 @@ bool WorldImpl::buildShape(ColliderState& s) {
         }
     }
     s.shape->setUserPointer(&s);
+    s.shapeType = s.shape->getShapeType();
+    if (s.shapeType == BOX_SHAPE_PROXYTYPE) {
+        s.shapeDims = static_cast<const btBoxShape&>(*s.shape).getHalfExtentsWithMargin();
+    } else if (s.shapeType == SPHERE_SHAPE_PROXYTYPE) {
+        s.shapeDims.setValue(static_cast<const btSphereShape&>(*s.shape).getRadius(), 0, 0);
+    } else if (s.shapeType == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(*s.shape);
+        s.shapeDims.setValue(capsule.getRadius(), capsule.getHalfHeight(), btScalar(capsule.getUpAxis()));
+    }
     return true;
 }
 
@@ -370,7 +375,7 @@ void WorldImpl::addStandalone(ColliderState& s) {
     o.setWorldTransform(s.lastPlacement);
     o.setInterpolationWorldTransform(s.lastPlacement);
     world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    indexObject(o, s.ray, s.kind != Kind::Static);
+    indexObject(o, s.ray);
 }
 
 void WorldImpl::detach(ColliderState& s) {
@@ -402,6 +407,7 @@ void WorldImpl::placeCollider(Collider& c) {
         s = colliders.back().get();
         s->slot = colliders.size() - 1;
         s->collider = &c;
+        s->owner = &c.gameObject();
         s->id = c.instanceId();
         s->watched = &c.transform();
         c.transform().addMoveWatch();
@@ -586,7 +592,7 @@ void WorldImpl::updateBodyMass(BodyState& b) {
     if (!b.inWorld) {
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
-        indexObject(body, b.ray, true);
+        indexObject(body, b.ray);
         // Adding gives the body the world's gravity; keep it off where asked.
         if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
         if (b.kinematic) body.setActivationState(DISABLE_DEACTIVATION);
@@ -611,17 +617,26 @@ void WorldImpl::flush() {
             if (r && r->isActiveAndEnabled() && !r->state_) createBody(*r);
         }
         pendingBodies.clear();
+        // A collider may be listed twice (enabled again, or taken by a new body): it is placed
+        // once, where it was listed last. Sorting finds the repeats in a scene's worth at once.
+        flushing.clear();
         for (std::size_t i = 0; i < pendingColliders.size(); ++i) {
-            Collider* c = pendingColliders[i].get();
-            if (!c || !c->isActiveAndEnabled()) continue;
-            // A collider may be listed twice (enabled again, or taken by a new body).
-            bool duplicate = false;
-            for (std::size_t j = i + 1; j < pendingColliders.size() && !duplicate; ++j) {
-                duplicate = pendingColliders[j].get() == c;
-            }
-            if (!duplicate) placeCollider(*c);
+            if (Collider* c = pendingColliders[i].get()) flushing.push_back({c, i});
         }
         pendingColliders.clear();
+        std::sort(flushing.begin(), flushing.end(), [](const PendingCollider& x, const PendingCollider& y) {
+            return x.collider != y.collider ? x.collider < y.collider : x.order > y.order;
+        });
+        flushing.erase(std::unique(flushing.begin(), flushing.end(),
+                                   [](const PendingCollider& x, const PendingCollider& y) {
+                                       return x.collider == y.collider;
+                                   }),
+                       flushing.end());
+        std::sort(flushing.begin(), flushing.end(),
+                  [](const PendingCollider& x, const PendingCollider& y) { return x.order < y.order; });
+        for (const PendingCollider& p : flushing) {
+            if (p.collider->isActiveAndEnabled()) placeCollider(*p.collider);
+        }
     }
     for (auto& b : bodies) {
         if (b->massDirty || !b->inWorld) updateBodyMass(*b);
@@ -630,38 +645,29 @@ void WorldImpl::flush() {
 
 // ---- The ray grids ---------------------------------------------------------------------------
 
-void WorldImpl::indexObject(btCollisionObject& o, RayEntry& e, bool moving) {
+void WorldImpl::indexObject(btCollisionObject& o, RayGrid::Handle& handle) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
     if (!p) return;
-    e.grid = moving ? &moverGrid : &staticGrid;
-    e.handle = e.grid->insert(&o, p->m_aabbMin, p->m_aabbMax);
+    auto* standalone =
+        o.getUserIndex() == kStandaloneObject ? static_cast<ColliderState*>(o.getUserPointer()) : nullptr;
+    handle = rayGrid.insert(&o, standalone, p->m_aabbMin, p->m_aabbMax);
 }
 
-void WorldImpl::unindex(RayEntry& e) {
-    if (!e.grid) return;
-    e.grid->remove(e.handle);
-    e = {};
+void WorldImpl::unindex(RayGrid::Handle& handle) {
+    if (handle == RayGrid::kNone) return;
+    rayGrid.remove(handle);
+    handle = RayGrid::kNone;
 }
 
-void WorldImpl::reindex(btCollisionObject& o, RayEntry& e) {
+void WorldImpl::reindex(btCollisionObject& o, RayGrid::Handle handle) {
     const btBroadphaseProxy* p = o.getBroadphaseHandle();
-    if (e.grid && p) e.grid->update(e.handle, p->m_aabbMin, p->m_aabbMax);
+    if (handle != RayGrid::kNone && p) rayGrid.update(handle, p->m_aabbMin, p->m_aabbMax);
 }
 
-void WorldImpl::reindexMovers() {
-    moverGrid.refreshAll([](const btCollisionObject* o, btVector3& lo, btVector3& hi) {
-        lo = o->getBroadphaseHandle()->m_aabbMin;
-        hi = o->getBroadphaseHandle()->m_aabbMax;
-    });
-}
-
-void WorldImpl::prepareGrids() {
-    staticGrid.prepare();
-    btVector3 lo, hi;
-    if (staticGrid.bounds(lo, hi)) {
-        moverGrid.prepare(&lo, &hi);
-    } else {
-        moverGrid.prepare();
+// Bullet's step moves bodies; everything else moves in the sync or a character's move.
+void WorldImpl::reindexBodies() {
+    for (auto& b : bodies) {
+        if (b->inWorld && b->body->isActive()) reindex(*b->body, b->ray);
     }
 }
 
@@ -685,7 +691,7 @@ void WorldImpl::syncMoved() {
         t->moveHeard();
         const auto& components = t->gameObject().components();
         for (std::size_t k = 0; k < components.size(); ++k) {
-            auto* c = dynamic_cast<Collider*>(components[k].get());
+            auto* c = detail::componentAs<Collider>(components[k].get());
             if (c && c->state_) syncCollider(*c->state_);
         }
     }
@@ -711,13 +717,7 @@ void WorldImpl::syncCollider(ColliderState& s) {
             s.lastPlacement = w;
             s.object->setWorldTransform(w);
             world.updateSingleAabb(s.object.get());
-            if (s.ray.grid == &staticGrid) {
-                // Moved once, it may move again: the static grid stays as it is.
-                unindex(s.ray);
-                indexObject(*s.object, s.ray, true);
-            } else {
-                reindex(*s.object, s.ray);
-            }
+            reindex(*s.object, s.ray);
         }
     } else if (s.body) {
         btTransform p = placementInBody(c, *s.body);
@@ -728,14 +728,32 @@ void WorldImpl::syncCollider(ColliderState& s) {
     }
 }
 
+// Bullet turns the change since the last step into the velocity that pushes others. A kinematic
+// body that has stood still for a whole step (so Bullet already sees it at rest) sleeps: the step
+// then skips it, which is most of what an idle soldier's hit boxes would cost. Moving wakes it.
+void WorldImpl::syncKinematic(BodyState& b, const btTransform& placement) {
+    btRigidBody& body = *b.body;
+    if (!(placement == body.getWorldTransform())) {
+        body.setWorldTransform(placement);
+        if (body.getActivationState() == ISLAND_SLEEPING) body.forceActivationState(DISABLE_DEACTIVATION);
+        return;
+    }
+    if (body.getActivationState() == ISLAND_SLEEPING || !(body.getInterpolationWorldTransform() == placement)) return;
+    // At rest but for rounding in Bullet's velocity from two equal placements.
+    constexpr btScalar kAtRest = 1e-6f;
+    if (body.getLinearVelocity().length2() > kAtRest * kAtRest || body.getAngularVelocity().length2() > kAtRest) return;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(ISLAND_SLEEPING);
+}
+
 void WorldImpl::syncBody(BodyState& b) {
     applyBodySettings(b, false);
     if (b.massDirty || !b.inWorld) updateBodyMass(b);
     btRigidBody& body = *b.body;
     const Transform& t = b.rigidbody->transform();
     if (b.kinematic) {
-        // Bullet turns the change since the last step into the velocity that pushes others.
-        body.setWorldTransform(objectPlacement(t) * b.principal);
+        syncKinematic(b, objectPlacement(t) * b.principal);
     } else {
         Vec3 p = t.position();
         Quat q = t.rotation();
@@ -927,7 +945,7 @@ void PhysicsWorld::physicsStep(float fixedDeltaSeconds) {
     // Bullet's solver has one count; it does both kinds of work in each pass.
     w.world.getSolverInfo().m_numIterations = std::max(1, iterations + velocityIterations);
     w.world.stepSimulation(fixedDeltaSeconds, 0);
-    w.reindexMovers();
+    w.reindexBodies();
     w.writeBack();
     w.collectTouches();
     w.deliverEvents();
@@ -984,13 +1002,13 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     PairKey key = pairKey(sa->id, sb->id);
     if (ignore) {
         if (w.ignoredPairs.insert(key).second) {
-            ++sa->ignoredPairs;
-            ++sb->ignoredPairs;
+            sa->ignoring.push_back(sb);
+            sb->ignoring.push_back(sa);
         }
         w.cleanPair(objectOf(*sa), objectOf(*sb));
     } else if (w.ignoredPairs.erase(key)) {
-        --sa->ignoredPairs;
-        --sb->ignoredPairs;
+        std::erase(sa->ignoring, sb);
+        std::erase(sb->ignoring, sa);
     }
 }
 

@@ -123,9 +123,9 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 // Exact distance to a primitive's surface in world space; false when the shape is not one
 // of the three (the caller falls back on Bullet).
-bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btVector3& from, const btVector3& dir,
+bool rayPrimitive(const ColliderState& s, const btTransform& w, const btVector3& from, const btVector3& dir,
                   float length, bool& solved, float& t, btVector3& normal) {
-    const int type = shape->getShapeType();
+    const int type = s.shapeType;
     solved = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
     if (!solved) return false;
     btVector3 o = w.invXform(from);
@@ -133,14 +133,13 @@ bool rayPrimitive(const btCollisionShape* shape, const btTransform& w, const btV
     btVector3 localNormal;
     bool hit = false;
     if (type == BOX_SHAPE_PROXYTYPE) {
-        hit = rayBox(o, d, length, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, localNormal);
+        hit = rayBox(o, d, length, s.shapeDims, t, localNormal);
     } else if (type == SPHERE_SHAPE_PROXYTYPE) {
-        hit = raySphere(o, d, length, static_cast<const btSphereShape*>(shape)->getRadius(), t, localNormal);
+        hit = raySphere(o, d, length, s.shapeDims.x(), t, localNormal);
     } else {
-        auto* capsule = static_cast<const btCapsuleShape*>(shape);
         btVector3 axis(0, 0, 0);
-        axis[capsule->getUpAxis()] = capsule->getHalfHeight();
-        hit = rayCapsule(o, d, length, -axis, axis, capsule->getRadius(), t, localNormal);
+        axis[int(s.shapeDims.z())] = s.shapeDims.y();
+        hit = rayCapsule(o, d, length, -axis, axis, s.shapeDims.x(), t, localNormal);
     }
     if (hit) normal = w.getBasis() * localNormal;
     return hit;
@@ -158,11 +157,12 @@ struct FastRay {
         toTransform_.setIdentity();
         toTransform_.setOrigin(to);
     }
-    void test(btCollisionObject* o) {
-        if (o->getUserIndex() == kStandaloneObject) {
-            auto* s = static_cast<ColliderState*>(o->getUserPointer());
+    // `standalone` is the collider a standalone object is, null for a body.
+    void test(btCollisionObject* o, ColliderState* standalone) {
+        if (ColliderState* s = standalone) {
             if (!w.queryAccepts(*s, mask_, triggers_)) return;
-            testShape(o, s, o->getCollisionShape(), o->getWorldTransform(), -1);
+            // A standalone collider's placement is its object's; the state keeps a copy at hand.
+            testShape(o, s, s->shape.get(), s->lastPlacement, -1);
             return;
         }
         if (o->getUserIndex() != kBodyObject) return;
@@ -180,7 +180,7 @@ struct FastRay {
         bool solved = false;
         float t = 0;
         btVector3 normal;
-        if (rayPrimitive(shape, placement, from_, dir_, length_, solved, t, normal)) {
+        if (rayPrimitive(*s, placement, from_, dir_, length_, solved, t, normal)) {
             float fraction = t / length_;
             if (all_ || w.queryHits.empty() || fraction < w.queryHits[0].fraction) {
                 record(w.queryHits, all_, s, fraction, from_ + dir_ * t, normal);
@@ -205,13 +205,10 @@ struct FastRay {
     RayCallback fallback;
 };
 
-// Movers first: their hits shorten the walk through the statics.
-void castThroughGrids(WorldImpl& w, FastRay& ray) {
-    w.prepareGrids();
-    auto visit = [&](btCollisionObject* o) { ray.test(o); };
-    auto best = [&] { return ray.bestDistance(); };
-    w.moverGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
-    w.staticGrid.cast(ray.from_, ray.dir_, ray.length_, visit, best);
+void castThroughGrid(WorldImpl& w, FastRay& ray) {
+    w.rayGrid.prepare();
+    auto visit = [&](btCollisionObject* o, ColliderState* standalone) { ray.test(o, standalone); };
+    w.rayGrid.cast(ray.from_, ray.dir_, ray.length_, visit, [&] { return ray.bestDistance(); });
 }
 
 // A query direction made unit length; false for zero, tiny or broken input.
@@ -289,7 +286,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     btVector3 to = from + dir * length;
     w.queryHits.clear();
     FastRay ray(w, from, to, length, mask, triggers, false);
-    castThroughGrids(w, ray);
+    castThroughGrid(w, ray);
     if (w.queryHits.empty()) return false;
     const QueryHit& h = w.queryHits[0];
     btVector3 n = h.normal.length2() > 0 ? h.normal.normalized() : h.normal;
@@ -310,7 +307,7 @@ int PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, std::vec
     btVector3 to = from + dir * length;
     w.queryHits.clear();
     FastRay ray(w, from, to, length, mask, triggers, true);
-    castThroughGrids(w, ray);
+    castThroughGrid(w, ray);
     w.fillHits(hits, length);
     return int(hits.size());
 }

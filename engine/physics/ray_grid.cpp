@@ -11,19 +11,35 @@ constexpr float kMinimumCell = 0.25f;
 
 }  // namespace
 
+void RayGrid::Cell::add(Handle h) {
+    if (count < kInPlace) {
+        inPlace[count] = h;
+    } else {
+        more.push_back(h);
+    }
+    ++count;
+}
+
+void RayGrid::Cell::remove(Handle h) {
+    std::uint32_t i = 0;
+    while (i < count && at(i) != h) ++i;
+    assert(i < count);
+    Handle last = at(count - 1);
+    if (i < kInPlace) {
+        inPlace[i] = last;
+    } else {
+        more[i - kInPlace] = last;
+    }
+    if (count > kInPlace) more.pop_back();
+    --count;
+}
+
 std::uint32_t RayGrid::nextStamp() {
     if (++stamp_ == 0) {
         for (Item& item : items_) item.stamp = 0;
         stamp_ = 1;
     }
     return stamp_;
-}
-
-bool RayGrid::bounds(btVector3& lo, btVector3& hi) const {
-    if (cells_.empty()) return false;
-    lo = lo_;
-    hi = hi_;
-    return true;
 }
 
 bool RayGrid::fits(const btVector3& lo, const btVector3& hi) const {
@@ -38,7 +54,8 @@ void RayGrid::cellRange(const btVector3& lo, const btVector3& hi, int from[3], i
     }
 }
 
-RayGrid::Handle RayGrid::insert(btCollisionObject* object, const btVector3& lo, const btVector3& hi) {
+RayGrid::Handle RayGrid::insert(btCollisionObject* object, ColliderState* standalone, const btVector3& lo,
+                                const btVector3& hi) {
     Handle h;
     if (!freeSlots_.empty()) {
         h = freeSlots_.back();
@@ -49,6 +66,7 @@ RayGrid::Handle RayGrid::insert(btCollisionObject* object, const btVector3& lo, 
     }
     Item& item = items_[h];
     item.object = object;
+    item.standalone = standalone;
     item.lo = lo;
     item.hi = hi;
     item.stamp = 0;
@@ -88,7 +106,7 @@ void RayGrid::place(Handle h) {
     cellRange(item.lo, item.hi, item.from, item.to);
     for (int z = item.from[2]; z <= item.to[2]; ++z)
         for (int y = item.from[1]; y <= item.to[1]; ++y)
-            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].push_back(h);
+            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].add(h);
 }
 
 void RayGrid::unplace(Handle h) {
@@ -103,26 +121,20 @@ void RayGrid::unplace(Handle h) {
     }
     for (int z = item.from[2]; z <= item.to[2]; ++z) {
         for (int y = item.from[1]; y <= item.to[1]; ++y) {
-            for (int x = item.from[0]; x <= item.to[0]; ++x) {
-                std::vector<Handle>& list = cells_[std::size_t(cellIndex(x, y, z))];
-                auto it = std::find(list.begin(), list.end(), h);
-                assert(it != list.end());
-                *it = list.back();
-                list.pop_back();
-            }
+            for (int x = item.from[0]; x <= item.to[0]; ++x) cells_[std::size_t(cellIndex(x, y, z))].remove(h);
         }
     }
     item.to[0] = item.to[1] = item.to[2] = -1;
 }
 
-void RayGrid::prepare(const btVector3* extraLo, const btVector3* extraHi) {
+void RayGrid::prepare() {
     // Items outside are tested by every query: a few are cheaper than a rebuild, many are not.
     bool manyOutside = outside_.size() > 8 + live_ / 32;
     bool grown = live_ > 2 * builtFor_ + 16;
-    if (manyOutside || grown) rebuild(extraLo, extraHi);
+    if (manyOutside || grown) rebuild();
 }
 
-void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
+void RayGrid::rebuild() {
     builtFor_ = live_;
     cells_.clear();
     outside_.clear();
@@ -132,16 +144,10 @@ void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
     }
     if (live_ == 0) return;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    btVector3 sizes(0, 0, 0);
     for (const Item& item : items_) {
         if (!item.object) continue;
         lo.setMin(item.lo);
         hi.setMax(item.hi);
-        sizes += item.hi - item.lo;
-    }
-    if (extraLo && extraHi) {
-        lo.setMin(*extraLo);
-        hi.setMax(*extraHi);
     }
     // A margin, so that what joins near the edge still falls inside.
     btVector3 margin = (hi - lo) * 0.05f + btVector3(1, 1, 1);
@@ -151,10 +157,6 @@ void RayGrid::rebuild(const btVector3* extraLo, const btVector3* extraHi) {
     btScalar volume = std::max<btScalar>(extent.x(), 0.01f) * std::max<btScalar>(extent.y(), 0.01f) *
                       std::max<btScalar>(extent.z(), 0.01f);
     cell_ = std::max<float>(std::cbrt(volume / float(live_)), kMinimumCell);
-    if (minimumItemCells_ > 0) {
-        btVector3 average = sizes / float(live_);
-        cell_ = std::max(cell_, minimumItemCells_ * average[average.maxAxis()]);
-    }
     for (int i = 0; i < 3; ++i) {
         counts_[i] = std::clamp(int(std::ceil(extent[i] / cell_)), 1, kMaxCellsPerAxis);
         cell_ = std::max(cell_, extent[i] / float(counts_[i]));

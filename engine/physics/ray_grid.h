@@ -16,6 +16,8 @@ class btCollisionObject;
 
 namespace eng::physics_detail {
 
+struct ColliderState;
+
 // Where a ray from `from` along unit `dir` is inside the box, clipped to [0, length].
 inline bool slab(const btVector3& from, const btVector3& dir, float length, const btVector3& lo, const btVector3& hi,
                  float& enter, float& exit) {
@@ -46,47 +48,45 @@ public:
     using Handle = std::uint32_t;
     static constexpr Handle kNone = ~Handle(0);
 
-    // How the grid sizes its cells when it is (re)built: about one cubic cell per item, and
-    // never smaller than `minimumItemCells` times the average item's size.
-    explicit RayGrid(float minimumItemCells = 0) : minimumItemCells_(minimumItemCells) {}
-
-    Handle insert(btCollisionObject* object, const btVector3& lo, const btVector3& hi);
+    // `standalone` is the collider a standalone object is (null for a body): a query can turn
+    // it down from the grid's own list, without reading the Bullet object.
+    Handle insert(btCollisionObject* object, ColliderState* standalone, const btVector3& lo, const btVector3& hi);
     void update(Handle handle, const btVector3& lo, const btVector3& hi);
     void remove(Handle handle);
     btCollisionObject* object(Handle handle) const { return items_[handle].object; }
     std::size_t size() const { return live_; }
-    // The bounds the cells cover (empty when nothing was ever placed in cells).
-    bool bounds(btVector3& lo, btVector3& hi) const;
-    // Rebuilds when the items outside or a grown count make it worth it; queries call it first.
-    // `extraLo`/`extraHi` widen the bounds of a rebuild (movers take the level's bounds).
-    void prepare(const btVector3* extraLo = nullptr, const btVector3* extraHi = nullptr);
+    // Rebuilds, with about one cubic cell per item, when the items outside or a grown count
+    // make it worth it; queries call it first.
+    void prepare();
 
-    // Calls visit(object) for every item whose box the ray crosses, nearest cells first. `best()`
+    // Calls visit(object, standalone) for every item whose box the ray crosses, nearest cells first. `best()`
     // gives the distance of the nearest hit so far (metres), so a walk stops where nothing untested
     // can be nearer.
     template <class Visit, class Best>
     void cast(const btVector3& from, const btVector3& dir, float length, Visit&& visit, Best&& best);
-    // Calls visit(object) once for every item whose box overlaps [lo, hi].
+    // Calls visit(object, standalone) once for every item whose box overlaps [lo, hi].
     template <class Visit>
     void overlap(const btVector3& lo, const btVector3& hi, Visit&& visit);
-    // Takes every item's bounds afresh from boundsOf(object, lo, hi).
-    template <class Bounds>
-    void refreshAll(Bounds&& boundsOf) {
-        for (Handle h = 0; h < items_.size(); ++h) {
-            if (!items_[h].object) continue;
-            btVector3 lo, hi;
-            boundsOf(items_[h].object, lo, hi);
-            update(h, lo, hi);
-        }
-    }
 
 private:
     struct Item {
         btVector3 lo, hi;
         btCollisionObject* object = nullptr;  // null while the slot is free
+        ColliderState* standalone = nullptr;
         std::uint32_t stamp = 0;
         std::uint32_t outsideSlot = kNone;  // in outside_, or kNone when in cells
         int from[3] = {0, 0, 0}, to[3] = {-1, -1, -1};  // the cells it is listed in
+    };
+
+    // A cell keeps its first few items in place, so that walking cells reads one array.
+    struct Cell {
+        static constexpr std::uint32_t kInPlace = 5;
+        std::uint32_t count = 0;
+        Handle inPlace[kInPlace];
+        std::vector<Handle> more;
+        Handle at(std::uint32_t i) const { return i < kInPlace ? inPlace[i] : more[i - kInPlace]; }
+        void add(Handle h);
+        void remove(Handle h);
     };
 
     int cellIndex(int x, int y, int z) const { return (z * counts_[1] + y) * counts_[0] + x; }
@@ -94,14 +94,13 @@ private:
     void cellRange(const btVector3& lo, const btVector3& hi, int from[3], int to[3]) const;
     void place(Handle handle);
     void unplace(Handle handle);
-    void rebuild(const btVector3* extraLo, const btVector3* extraHi);
+    void rebuild();
     std::uint32_t nextStamp();
 
-    float minimumItemCells_;
     std::vector<Item> items_;
     std::vector<Handle> freeSlots_;
     std::vector<Handle> outside_;
-    std::vector<std::vector<Handle>> cells_;
+    std::vector<Cell> cells_;
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
     float cell_ = 1;
     int counts_[3] = {0, 0, 0};
@@ -116,7 +115,7 @@ void RayGrid::cast(const btVector3& from, const btVector3& dir, float length, Vi
     float enter, exit;
     for (Handle h : outside_) {
         Item& item = items_[h];
-        if (slab(from, dir, length, item.lo, item.hi, enter, exit)) visit(item.object);
+        if (slab(from, dir, length, item.lo, item.hi, enter, exit)) visit(item.object, item.standalone);
     }
     if (cells_.empty() || !slab(from, dir, length, lo_, hi_, enter, exit)) return;
     // Cell by cell along the ray (Amanatides and Woo).
@@ -140,12 +139,13 @@ void RayGrid::cast(const btVector3& from, const btVector3& dir, float length, Vi
         }
     }
     for (;;) {
-        for (Handle h : cells_[std::size_t(cellIndex(cell[0], cell[1], cell[2]))]) {
-            Item& item = items_[h];
+        const Cell& here = cells_[std::size_t(cellIndex(cell[0], cell[1], cell[2]))];
+        for (std::uint32_t k = 0; k < here.count; ++k) {
+            Item& item = items_[here.at(k)];
             if (item.stamp == stamp) continue;
             item.stamp = stamp;
             float a, b;
-            if (slab(from, dir, exit, item.lo, item.hi, a, b)) visit(item.object);
+            if (slab(from, dir, exit, item.lo, item.hi, a, b)) visit(item.object, item.standalone);
         }
         int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
         float leave = next[axis];
@@ -162,7 +162,7 @@ void RayGrid::overlap(const btVector3& lo, const btVector3& hi, Visit&& visit) {
     const std::uint32_t stamp = nextStamp();
     for (Handle h : outside_) {
         Item& item = items_[h];
-        if (boxesOverlap(lo, hi, item.lo, item.hi)) visit(item.object);
+        if (boxesOverlap(lo, hi, item.lo, item.hi)) visit(item.object, item.standalone);
     }
     if (cells_.empty() || !boxesOverlap(lo, hi, lo_, hi_)) return;
     int a[3], b[3];
@@ -170,11 +170,12 @@ void RayGrid::overlap(const btVector3& lo, const btVector3& hi, Visit&& visit) {
     for (int z = a[2]; z <= b[2]; ++z) {
         for (int y = a[1]; y <= b[1]; ++y) {
             for (int x = a[0]; x <= b[0]; ++x) {
-                for (Handle h : cells_[std::size_t(cellIndex(x, y, z))]) {
-                    Item& item = items_[h];
+                const Cell& here = cells_[std::size_t(cellIndex(x, y, z))];
+                for (std::uint32_t k = 0; k < here.count; ++k) {
+                    Item& item = items_[here.at(k)];
                     if (item.stamp == stamp) continue;
                     item.stamp = stamp;
-                    if (boxesOverlap(lo, hi, item.lo, item.hi)) visit(item.object);
+                    if (boxesOverlap(lo, hi, item.lo, item.hi)) visit(item.object, item.standalone);
                 }
             }
         }

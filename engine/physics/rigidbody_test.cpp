@@ -89,6 +89,35 @@ TEST_F(RigidbodyTest, KinematicBodiesFollowTheirTransformAndIgnoreForcesUntilRel
     EXPECT_NEAR(o.transform().position().x, 1 + 3 * 0.5f, 0.05f);
 }
 
+// Moves its object along +x at a steady speed once started.
+class Pusher : public Component {
+public:
+    float metresPerSecond = 0;
+    void fixedUpdate() override {
+        transform().setPosition(transform().position() + Vec3(metresPerSecond * Time::fixedDeltaTime(), 0, 0));
+    }
+};
+
+TEST_F(RigidbodyTest, AKinematicBodyThatStoodStillPushesAsSoonAsItMovesAgain) {
+    // A kinematic paddle waits a second beside a crate (long enough to rest), then sweeps
+    // 1.2 m into it at 2 m/s: the crate hears of it and is shoved well along.
+    ground();
+    SceneObject& crate = object("Crate", {1.2f, 0.5f, 0});
+    addBoxCollider(crate);
+    addRigidbody(crate, {.mass = 1});
+    ContactRecorder& ear = crate.addComponent<ContactRecorder>();
+    SceneObject& paddle = object("Paddle", {0, 0.5f, 0});
+    addBoxCollider(paddle, {.size = {0.2f, 1, 2}});
+    addRigidbody(paddle, {.isKinematic = true});
+    Pusher& pusher = paddle.addComponent<Pusher>();
+    engine.runFor(1);
+    ASSERT_NEAR(crate.transform().position().x, 1.2f, 1e-3f);
+    pusher.metresPerSecond = 2;
+    engine.runFor(0.6);
+    EXPECT_THAT(ear.collisions, testing::Contains("Paddle"));
+    EXPECT_GT(crate.transform().position().x, 1.55f);
+}
+
 TEST_F(RigidbodyTest, MovingADynamicBodysTransformTeleportsIt) {
     SceneObject& o = object("Ball", {0, 10, 0});
     addSphereCollider(o);
