@@ -180,6 +180,30 @@ TEST_F(MissionScenesTest, TheDeathMatchArenaIsOneLevelPlayedWithoutAMissionList)
     EXPECT_TRUE(match->TDMSpawner);
 }
 
+// The wave mode plays in "DeadZone", whose listener names the DeadZone missions' mode, and
+// the menu gives it no mission number; the death-match arena names a mode of its own.
+TEST_F(MissionScenesTest, TheWaveAndDeathMatchModesNameTheirEvents) {
+    startAds();
+    struct Case {
+        const char* scene;
+        GameMode mode;
+        const char* started;
+        const char* paused;
+    } cases[] = {{"DeadZone", GameMode::Waves, "Mode_1_Level_No_0_Gmeplay_Started", "Mode_1_Level_No_0_Paused"},
+                 {"Death_Match", GameMode::DeathMatch, "Mode_4_Level_No_0_Gmeplay_Started", "Mode_4_Level_No_0_Paused"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        selectMode(c.mode);
+        missionNumberOf(c.mode) = 0;
+        ASSERT_TRUE(engine.scenes().loadSceneNow(c.scene));
+        engine.frame();
+        EXPECT_TRUE(sentEvent(c.started));
+        ASSERT_TRUE(AnalyticsListener::Instance);
+        AnalyticsListener::Instance->Pause_Panel_Opened();
+        EXPECT_TRUE(sentEvent(c.paused));
+    }
+}
+
 TEST_F(MissionScenesTest, ABadRecipeIsRefusedNamingWhereItsFaultIs) {
     struct Case {
         const char* recipe;
