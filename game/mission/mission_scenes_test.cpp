@@ -54,6 +54,12 @@ TEST_F(MissionScenesTest, EveryMissionOfBothModesWakesItsOwnLevelWithItsFight) {
             EXPECT_TRUE(mapPathCreator::instance);
             EXPECT_EQ(FirstPersonPlayer::instance->maximumHitPoints, 500);
             EXPECT_EQ(shows(controller->objectivePanel), !level->isCutscene);
+            if (const SquadSpawner* squad = SquadSpawner::instance.get()) {
+                // A squad level's total is its roster, and the death-match phase's enemies
+                // where it goes on to that phase.
+                const bool phase = mission != 2 && mission != 5;
+                EXPECT_EQ(level->totalEmenies, squad->totalSoldiers + (phase ? controller->TDM_Count : 0));
+            }
             const auto adjusters = engine.scenes().findAllLive<QualitySettingsAdjuster>();
             ASSERT_EQ(adjusters.size(), 1u);
             EXPECT_EQ(adjusters[0]->thisSceneType, QualitySettingsAdjuster::SceneType::Gameplay);
