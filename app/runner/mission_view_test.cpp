@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "game/level/game_models.h"
 #include "game/mission/game_play_controller.h"
+#include "game/player/first_person_player.h"
 #include "game/profile/save_manager.h"
 #include "game/profile/selection.h"
 #include "tests/support/source_tree.h"
@@ -18,8 +19,9 @@ namespace app {
 namespace {
 
 // `look` in a mission: the clock, what is left of the fight, the kills and the reward so
-// far, and the end panel that is up; nothing outside a mission.
-TEST(MissionView, TellsTheClockTheCountersTheRewardAndTheEndPanel) {
+// far, and the end panel that is up (nothing outside a mission); the health, the weapon and
+// its ammunition.
+TEST(MissionView, TellsTheClockTheCountersTheRewardTheEndPanelAndTheFight) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("mission-view-" + std::to_string(getpid()));
     std::filesystem::remove_all(data);
@@ -41,6 +43,8 @@ TEST(MissionView, TellsTheClockTheCountersTheRewardAndTheEndPanel) {
         auto* mission = dynamic_cast<game::GamePlayController*>(game::GameModels::Instance.get());
         ASSERT_NE(mission, nullptr);
         EXPECT_EQ(describeMission(), " | clock 01:30 | enemies 3 left | kills 0 | reward $0 | panel objective");
+        const std::string fight = describeFight(*game::FirstPersonPlayer::instance);
+        EXPECT_EQ(fight.rfind(" | health 500/500 | Light Machine Gun 100/100 +300 | enemies: Soldier", 0), 0u) << fight;
         mission->OnOkayButton();
         game.engine().runFor(1.05);
         mission->CalculateReward(100);
