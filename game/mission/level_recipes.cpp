@@ -306,6 +306,11 @@ Json mapPath() {
 
 }  // namespace
 
+Json layoutGeometry(const Json& recipe, const std::string& layout, float coverShare, const std::string& where) {
+    Json barricade;
+    return geometry(layoutOf(member(recipe, "layouts", "recipe"), layout, where), coverShare, false, where, barricade);
+}
+
 Json expandMissionRecipe(const Json& recipe) {
     const Json& scene = member(recipe, "scene", "recipe");
     const Json& layouts = member(recipe, "layouts", "recipe");
