@@ -85,6 +85,15 @@ TEST_F(GameManagerTest, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_FALSE(manager->pausePanel->activeSelf());
 }
 
+TEST_F(GameManagerTest, WithoutAPlayerItLogsOnceAndStops) {
+    eng::destroy(&player->gameObject());
+    engine.frame();
+    eng::LogCapture log;
+    engine.runFrames(5);
+    EXPECT_EQ(log.count("finds no player; the run cannot end."), 1);
+    EXPECT_FALSE(manager->enabled());
+}
+
 TEST_F(GameManagerTest, ASecondManagerGoesAndTheFirstStaysInCharge) {
     engine.frame();
     manager->OnPauseButton();
