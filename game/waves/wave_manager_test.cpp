@@ -144,6 +144,17 @@ TEST_F(WaveManagerTest, AWaveClearedDuringTheFadeKeepsItsCountdownShown) {
     EXPECT_EQ(widget->color.a, 1);
 }
 
+TEST_F(WaveManagerTest, TheFadeHidesAnOfferStillShowing) {
+    manager->warmupTime = 0.5f;
+    manager->waveNumber = 2;
+    engine.frame();
+    ASSERT_TRUE(manager->tryGunPanel->activeSelf());
+    ASSERT_TRUE(engine.runUntil([&] { return manager->countDown <= -2.75f; }, 20));  // the fade begins
+    EXPECT_TRUE(manager->tryGunPanel->activeSelf());
+    ASSERT_TRUE(engine.runUntil([&] { return manager->tempColor.a <= 0; }, 10));
+    EXPECT_FALSE(manager->tryGunPanel->activeSelf());
+}
+
 TEST_F(WaveManagerTest, WithoutTheCameraControllerItLogsOnceAndStops) {
     eng::SceneObject::find("Main Camera")->setActive(false);
     eng::LogCapture log;
