@@ -65,9 +65,13 @@ Rect anchored(const eng::RectLayout& r, const Rect& parent) {
     return {placed.min, glm::max(placed.size(), Vec2(0))};
 }
 
-// A panel directly under a canvas fills it.
-bool fillsCanvas(const SceneObject& object, Role role) {
-    return !object.getComponent<eng::RectLayout>() && (role == Role::Group || role == Role::Image);
+// Without a rectangle of its own, a panel directly under a canvas fills it, and so does a
+// picture with nothing inside (a card's highlight or lock, a loading picture) fill the
+// rectangle it sits in, rather than flowing as a swatch among its siblings.
+bool fillsArea(const SceneObject& object, Role role, bool canvasLevel) {
+    if (object.getComponent<eng::RectLayout>()) return false;
+    if (canvasLevel && (role == Role::Group || role == Role::Image)) return true;
+    return role == Role::Image && !hasActiveChild(object);
 }
 
 struct Row {
@@ -84,8 +88,8 @@ CanvasFit CanvasFit::into(Vec2 windowPixels) {
 
 // The rows a set of flowing children makes within `maxWidth`.
 struct UiLayout::Box {
-    // Children that flow: not `skip` (a widget's label), not anchored, and at a canvas's own
-    // level not the panels that fill it.
+    // Children that flow: not `skip` (a widget's label), not anchored, and not those that
+    // fill the area they sit in.
     static std::vector<Row> rows(UiLayout& layout, const SceneObject& parent, const SceneObject* skip,
                                  float maxWidth, bool canvasLevel = false) {
         std::vector<Row> rows(1);
@@ -94,7 +98,7 @@ struct UiLayout::Box {
             const SceneObject& child = t->gameObject();
             if (&child == skip || child.getComponent<eng::RectLayout>()) continue;
             Role role = roleOf(child);
-            if (role == Role::Skip || (canvasLevel && fillsCanvas(child, role))) continue;
+            if (role == Role::Skip || fillsArea(child, role, canvasLevel)) continue;
             Vec2 size = layout.measure(child, maxWidth);
             if (size.x <= 0 || size.y <= 0) continue;
             const bool isText = role == Role::Text;
@@ -164,33 +168,40 @@ void UiLayout::addNode(const SceneObject& object, const Rect& canvasRect, float 
     nodes_.push_back(node);
 }
 
-void UiLayout::place(const SceneObject& object, const Rect& rect, float alpha) {
+void UiLayout::place(const SceneObject& object, const Rect& rect, const Rect& anchorArea, float alpha) {
     if (const auto* group = enabledComponent<eng::CanvasGroup>(object)) alpha *= group->alpha;
     addNode(object, rect, alpha);
+    // Anchored children sit in the rectangle the engine places them in, so what is drawn is
+    // what a finger finds: the object's own when it has a RectLayout, else the one it sits in.
+    const Rect& anchors = object.getComponent<eng::RectLayout>() ? rect : anchorArea;
     Rect inner = rect;
     if (roleOf(object) != Role::Group) {
         inner = {rect.min + kPadding, glm::max(rect.size - 2 * kPadding, Vec2(0))};
         if (labelOfObject(object)) {
-            // The label keeps the widget's own height at the top; contents go below it.
+            // The label keeps the widget's own height at the top; flowing contents go below it.
             float top = widgetMinimum(object).y;
             if (rect.size.y > top + kPadding) inner = {{inner.min.x, rect.min.y + top}, {inner.size.x, rect.size.y - top - kPadding}};
         }
     }
-    placeChildren(object, inner, alpha, false);
+    placeChildren(object, inner, anchors, alpha, false);
 }
 
-void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, float alpha, bool canvasLevel) {
+void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, const Rect& anchors, float alpha,
+                             bool canvasLevel) {
     const eng::Text* label = labelOfObject(object);
     const SceneObject* skip = label ? &label->gameObject() : nullptr;
     // Anchored children and canvas-filling panels first take their places; the rest flow.
+    // A group that only holds anchored objects takes no room in the flow but still places them.
     for (const eng::Transform* t : object.transform().children()) {
         const SceneObject& child = t->gameObject();
         Role role = roleOf(child);
         if (role == Role::Skip || &child == skip) continue;
         if (const auto* r = child.getComponent<eng::RectLayout>())
-            place(child, anchored(*r, inner), alpha);
-        else if (canvasLevel && fillsCanvas(child, role))
-            place(child, inner, alpha);
+            place(child, anchored(*r, anchors), anchors, alpha);
+        else if (fillsArea(child, role, canvasLevel))
+            place(child, canvasLevel ? inner : anchors, anchors, alpha);
+        else if (role == Role::Group && measure(child, inner.size.x) == Vec2(0, 0))
+            place(child, anchors, anchors, alpha);
     }
     std::vector<Row> rows = Box::rows(*this, object, skip, inner.size.x, canvasLevel);
     Vec2 extent = Box::extent(rows);
@@ -198,7 +209,7 @@ void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, float
     for (const Row& row : rows) {
         float x = inner.min.x + (inner.size.x - row.size.x) * 0.5f;
         for (const auto& [child, size] : row.items) {
-            place(*child, {{x, y + (row.size.y - size.y) * 0.5f}, size}, alpha);
+            place(*child, {{x, y + (row.size.y - size.y) * 0.5f}, size}, anchors, alpha);
             x += size.x + kGap;
         }
         y += row.size.y + kGap;
@@ -223,7 +234,7 @@ void UiLayout::build(Vec2 windowPixels, const MeasureText& measure) {
         float alpha = 1;
         if (const auto* group = enabledComponent<eng::CanvasGroup>(root)) alpha = group->alpha;
         addNode(root, whole, alpha);
-        placeChildren(root, whole, alpha, true);
+        placeChildren(root, whole, whole, alpha, true);
     }
 }
 

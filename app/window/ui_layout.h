@@ -2,10 +2,12 @@
 // every canvas is a 1280 × 720 canvas scaled uniformly into the window and centred in it.
 // Within a canvas:
 //   - an object with a RectLayout sits where its anchors, pivot, size and position put it in
-//     its parent's rectangle;
+//     the rectangle of its nearest ancestor with one (or the canvas), as the engine's hit test
+//     places it (engine/ui/raycast.h), so a finger finds what the eye sees;
 //   - without one, a panel (an object with children or an image, directly under the canvas)
-//     fills the canvas, and everything else flows inside its parent: texts on rows of their
-//     own, widgets and groups side by side in centred rows, the block centred;
+//     fills the canvas, an image with nothing inside fills the rectangle it sits in, and
+//     everything else flows inside its parent: texts on rows of their own, widgets and
+//     groups side by side in centred rows, the block centred;
 //   - a widget's label (its first text) is drawn across the widget.
 // Inactive objects and disabled canvases take no room. Plain geometry: nothing here draws;
 // text is measured through the function the caller gives.
@@ -83,8 +85,10 @@ public:
 private:
     struct Box;
     eng::Vec2 measure(const eng::SceneObject& object, float maxWidth);
-    void place(const eng::SceneObject& object, const Rect& rect, float alpha);
-    void placeChildren(const eng::SceneObject& object, const Rect& inner, float alpha, bool canvasLevel);
+    // `anchorArea`: the rectangle anchored children of an object without a RectLayout sit in.
+    void place(const eng::SceneObject& object, const Rect& rect, const Rect& anchorArea, float alpha);
+    void placeChildren(const eng::SceneObject& object, const Rect& inner, const Rect& anchors, float alpha,
+                       bool canvasLevel);
     void addNode(const eng::SceneObject& object, const Rect& canvasRect, float alpha);
 
     MeasureText measure_;

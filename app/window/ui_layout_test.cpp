@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/raycast.h"
 #include "engine/ui/widgets.h"
 
 namespace window {
@@ -77,6 +78,41 @@ TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {
     EXPECT_EQ(layout.find(yes)->text->text, "Accept");
     EXPECT_FALSE(layout.find(yes.transform().child(0).gameObject())) << "a label is drawn by its button";
     EXPECT_FALSE(layout.find(panel.transform().child(3).gameObject())) << "an inactive object takes no room";
+}
+
+// A mission tile: a labelled button with a badge in its top right and one in its bottom left,
+// and a group without a rectangle that holds an anchored mark. Each is drawn where the
+// engine's hit test places it, whatever the window does to flow the rest.
+TEST_F(UiLayoutTest, NestedAnchoredObjectsAreDrawnWhereTheHitTestPlacesThem) {
+    auto rectOf = [](SceneObject& o, Vec2 anchor, Vec2 position, Vec2 size) -> SceneObject& {
+        auto& r = o.addComponent<eng::RectLayout>();
+        r.anchorMin = r.anchorMax = r.pivot = anchor;
+        r.anchoredPosition = position;
+        r.sizeDelta = size;
+        return o;
+    };
+    SceneObject& tile = rectOf(button("Tile", "2", canvas), {0.5f, 0.5f}, {0, 0}, {160, 88});
+    tile.addComponent<eng::Image>();
+    SceneObject& lock = rectOf(add("Lock", tile), {1, 1}, {-4, -4}, {36, 36});
+    lock.addComponent<eng::Image>();
+    SceneObject& video = rectOf(add("Video", tile), {0, 0}, {4, 4}, {40, 40});
+    video.addComponent<eng::Image>();
+    SceneObject& group = add("Marks", tile);
+    SceneObject& mark = rectOf(add("Mark", group), {0, 1}, {0, 0}, {20, 20});
+    mark.addComponent<eng::Image>();
+    layout.build({1280, 720}, measure);
+
+    for (SceneObject* o : {&tile, &lock, &video, &mark}) {
+        const UiNode* node = layout.find(*o);
+        ASSERT_TRUE(node) << o->name();
+        std::optional<eng::CanvasRect> placed = eng::canvasRectOf(*o);
+        ASSERT_TRUE(placed) << o->name();
+        EXPECT_EQ(node->rect.min, placed->min) << o->name();
+        EXPECT_EQ(node->rect.size, placed->size()) << o->name();
+    }
+    const Rect t = layout.find(tile)->rect, l = layout.find(lock)->rect;
+    EXPECT_EQ(l.max().x, t.max().x - 4) << "the lock in the right";
+    EXPECT_EQ(l.min.y, t.min.y + 4) << "and top corner";
 }
 
 TEST_F(UiLayoutTest, ThePointerTakesTheFrontWidgetAndAShadeOnAHigherCanvasStopsIt) {
