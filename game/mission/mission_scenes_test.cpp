@@ -186,8 +186,8 @@ TEST_F(MissionScenesTest, TheDeathMatchArenaIsOneLevelPlayedWithoutAMissionList)
     EXPECT_TRUE(match->TDMSpawner);
 }
 
-// The wave mode plays in "DeadZone", whose listener names the DeadZone missions' mode, and
-// the menu gives it no mission number; the death-match arena names a mode of its own.
+// The wave mode plays in "DeadZone" with a listener of its own content, and the death-match
+// arena names a mode of its own, so neither mode's events read as a DeadZone mission's.
 TEST_F(MissionScenesTest, TheWaveAndDeathMatchModesNameTheirEvents) {
     startAds();
     struct Case {
@@ -195,7 +195,7 @@ TEST_F(MissionScenesTest, TheWaveAndDeathMatchModesNameTheirEvents) {
         GameMode mode;
         const char* started;
         const char* paused;
-    } cases[] = {{"DeadZone", GameMode::Waves, "Mode_1_Level_No_0_Gmeplay_Started", "Mode_1_Level_No_0_Paused"},
+    } cases[] = {{"DeadZone", GameMode::Waves, "Mode_3_Level_No_0_Gmeplay_Started", "Mode_3_Level_No_0_Paused"},
                  {"Death_Match", GameMode::DeathMatch, "Mode_4_Level_No_0_Gmeplay_Started", "Mode_4_Level_No_0_Paused"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
