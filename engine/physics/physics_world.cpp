@@ -191,6 +191,30 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
     return a.trigger || b.trigger;
 }
 
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ColliderState* s =
+        o && o->getUserIndex() == kStandaloneObject ? static_cast<const ColliderState*>(o->getUserPointer()) : nullptr;
+    if (!s || s->kind != Kind::Static || s->isTrigger) {
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        return;
+    }
+    // A fresh proxy starts among the moving ones and, as it is not restaged here, joins the
+    // still ones when its stage comes round, as a proxy left alone does.
+    auto* p = static_cast<btDbvtProxy*>(proxy);
+    btDbvt& set = m_sets[p->stage == STAGECOUNT ? 1 : 0];
+    btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);  // update() grows it by the margin
+    // A leaf a little larger than its box is moved only when the box leaves it, as Bullet
+    // does for the proxies it moves itself; one the box has jumped clear of is fitted to it.
+    constexpr btScalar kLeafMargin = 0.05f;
+    const bool moved = Intersect(p->leaf->volume, box) ? set.update(p->leaf, box, btVector3(0, 0, 0), kLeafMargin)
+                                                       : (set.update(p->leaf, box), true);
+    p->m_aabbMin = lo;
+    p->m_aabbMax = hi;
+    // Pairs the collider has left are found and dropped by the step's clean-up pass.
+    if (moved) m_needcleanup = true;
+}
+
 bool WorldImpl::collidersMayTouch(const ColliderState& a, const ColliderState& b) const {
     int la = a.owner->layer();
     int lb = b.owner->layer();
