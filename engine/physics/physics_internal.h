@@ -96,6 +96,8 @@ struct BodyState {
     int depth = 0;
     std::size_t slot = 0;
     RayGrid::Handle ray = RayGrid::kNone;  // while in the world
+    Ref<Transform> watched;     // the body's transform, which reports its moves
+    bool transformMoved = true;  // since the last sync
 };
 
 struct PairKey {

@@ -284,6 +284,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
 WorldImpl::~WorldImpl() {
     for (auto& b : bodies) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (Transform* t = b->watched.get()) t->removeMoveWatch();
         b->rigidbody->state_ = nullptr;
     }
     for (auto& c : colliders) {
@@ -492,6 +493,8 @@ void WorldImpl::createBody(Rigidbody& r) {
     b.body->setSleepingThresholds(0.1f, 0.1f);
     b.kinematic = r.isKinematic;
     b.depth = depthOf(r.transform());
+    b.watched = &r.transform();
+    r.transform().addMoveWatch();
     r.state_ = &b;
     bodiesNeedSorting = true;
     // Colliders already in the world below this body now belong to it.
@@ -521,6 +524,7 @@ void WorldImpl::removeBody(Rigidbody& r) {
         s->body = nullptr;
         enqueue(*s->collider);
     }
+    if (Transform* t = b->watched.get()) t->removeMoveWatch();
     std::size_t slot = b->slot;
     bodies[slot] = std::move(bodies.back());
     bodies[slot]->slot = slot;
@@ -718,8 +722,12 @@ void WorldImpl::syncMoved() {
         t->moveHeard();
         const auto& components = t->gameObject().components();
         for (std::size_t k = 0; k < components.size(); ++k) {
-            auto* c = detail::componentAs<Collider>(components[k].get());
-            if (c && c->state_) syncCollider(*c->state_);
+            Component* component = components[k].get();
+            if (auto* c = detail::componentAs<Collider>(component)) {
+                if (c->state_) syncCollider(*c->state_);
+            } else if (auto* r = detail::componentAs<Rigidbody>(component); r && r->state_) {
+                r->state_->transformMoved = true;
+            }
         }
     }
     movedTransforms.clear();
@@ -779,8 +787,11 @@ void WorldImpl::syncBody(BodyState& b) {
     if (b.massDirty || !b.inWorld) updateBodyMass(b);
     btRigidBody& body = *b.body;
     const Transform& t = b.rigidbody->transform();
+    const bool moved = b.transformMoved;
+    b.transformMoved = false;
     if (b.kinematic) {
-        syncKinematic(b, objectPlacement(t) * b.principal);
+        // Asleep where its transform last put it: nothing to compare.
+        if (moved || body.getActivationState() != ISLAND_SLEEPING) syncKinematic(b, objectPlacement(t) * b.principal);
     } else {
         Vec3 p = t.position();
         Quat q = t.rotation();
