@@ -142,7 +142,7 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
         }
         case Art::Crosshair: {
             // Four strokes round a gap and a dot, each with a dark edge so it reads on any wall.
-            const float reach = side * 0.5f, gap = side * 0.16f, width = std::max(side * 0.08f, 1.5f);
+            const float reach = side * 0.5f, gap = side * 0.18f, width = std::max(side * 0.1f, 2.0f);
             for (int pass = 0; pass < 2; ++pass) {
                 const ImU32 ink = pass == 0 ? dark : face;
                 const float w = pass == 0 ? width + 2 : width;
@@ -201,9 +201,11 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
             list.AddPolyline(points, 10, colourOf({1, 0.8f, 0.2f, 1}, alpha), ImDrawFlags_Closed, std::max(side * 0.05f, 1.0f));
             break;
         }
-        case Art::Frame:
-            list.AddRect(lo, hi, face, rounding, 0, std::max(side * 0.06f, 3.0f));
+        case Art::Frame: {
+            const float width = std::max(side * 0.025f, 3.0f), in = width * 0.5f;
+            list.AddRect({lo.x + in, lo.y + in}, {hi.x - in, hi.y - in}, face, rounding, 0, width);
             break;
+        }
     }
 }
 
