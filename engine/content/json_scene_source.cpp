@@ -43,7 +43,25 @@ std::vector<std::pair<std::string, SceneRecipe>>& recipes() {
     return registered;
 }
 
+std::vector<std::pair<std::string, SceneRecipeSection>>& recipeSections() {
+    static std::vector<std::pair<std::string, SceneRecipeSection>> registered;
+    return registered;
+}
+
+Json expandRecipe(const std::string& sceneName, const SceneRecipe& recipe, const Json& source) {
+    Json document = recipe.expand(source);
+    for (const auto& [name, section] : recipeSections()) {
+        if (name == sceneName && source.is_object() && source.contains(section.key))
+            section.amend(source, document);
+    }
+    return document;
+}
+
 }  // namespace
+
+SceneRecipeSectionRegistrar::SceneRecipeSectionRegistrar(std::string sceneName, SceneRecipeSection section) {
+    recipeSections().emplace_back(std::move(sceneName), std::move(section));
+}
 
 SceneRecipeRegistrar::SceneRecipeRegistrar(std::string sceneName, SceneRecipe recipe) {
     assert(!findSceneRecipe(sceneName) && "one recipe per scene");
@@ -186,7 +204,7 @@ bool JsonSceneSource::build(const std::string& name, Scene& into, std::string& e
             const std::string shown = ContentFiles::displayName(file);
             Json document;
             try {
-                document = recipe.expand(readContentFile(file));
+                document = expandRecipe(name, recipe, readContentFile(file));
             } catch (const SceneRecipeError& e) {
                 throw LoadError(shown + ": " + e.what());
             }

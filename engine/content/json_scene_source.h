@@ -71,6 +71,20 @@ public:
 };
 const SceneRecipe* findSceneRecipe(const std::string& sceneName);
 
+// A section of a scene's recipe that code other than the recipe's own expands: when the
+// recipe holds the section's key, `amend` gets the whole recipe (the section and what it
+// may share with the rest) and the document the recipe made, and adds to it: a second kind
+// of content for the same scene, kept by its own module. Sections amend in the order they
+// were registered; a fault is a SceneRecipeError, as in the recipe's own expansion.
+struct SceneRecipeSection {
+    std::string key;
+    std::function<void(const Json& recipe, Json& document)> amend;
+};
+class SceneRecipeSectionRegistrar {
+public:
+    SceneRecipeSectionRegistrar(std::string sceneName, SceneRecipeSection section);
+};
+
 class JsonSceneSource final : public SceneSource {
 public:
     // Reads <contentFolder>/scenes/index.json now; a bad index is logged and gives no

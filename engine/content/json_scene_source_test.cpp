@@ -135,6 +135,35 @@ const SceneRecipeRegistrar kTurretRow("TurretRow", {"recipes/turret_row.json", [
                                                         return Json{{"objects", objects}};
                                                     }});
 
+// A section another module adds to the row: a gate at its end, aimed at the first turret.
+const SceneRecipeSectionRegistrar kTurretRowGate("TurretRow", {"gate", [](const Json& recipe, Json& document) {
+                                                                const Json& gate = recipe["gate"];
+                                                                if (!gate.is_string())
+                                                                    throw SceneRecipeError("gate: expected a name");
+                                                                document["objects"].push_back(
+                                                                    {{"name", gate.get<std::string>()},
+                                                                     {"components",
+                                                                      {{{"type", "ContentTurret"},
+                                                                        {"fields", {{"target", "/T0"}}}}}}});
+                                                            }});
+
+TEST_F(JsonSceneSourceTest, ARecipeSectionAmendsTheSceneOnlyWhenTheRecipeHoldsIt) {
+    content.write("recipes/turret_row.json", R"({"count": 2})");
+    ASSERT_TRUE(engine.scenes().loadSceneNow("TurretRow"));
+    EXPECT_EQ(engine.scenes().activeScene().findByPath("/Gate"), nullptr);
+
+    content.write("recipes/turret_row.json", R"({"count": 2, "gate": "Gate"})");
+    ASSERT_TRUE(engine.scenes().loadSceneNow("TurretRow"));
+    SceneObject* gate = engine.scenes().activeScene().findByPath("/Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->getComponent<ContentTurret>()->target->name(), "T0");
+
+    content.write("recipes/turret_row.json", R"({"count": 2, "gate": 7})");
+    LogCapture log;
+    EXPECT_FALSE(engine.scenes().loadSceneNow("TurretRow"));
+    EXPECT_TRUE(log.contains(content.shown("recipes/turret_row.json") + ": gate: expected a name"));
+}
+
 TEST_F(JsonSceneSourceTest, ARecipeSceneIsExpandedThenCheckedAndBuiltAsAFileWouldBe) {
     EXPECT_FALSE(source->hasScene("TurretRow"));  // no recipe file in this folder yet
     content.write("recipes/turret_row.json", R"({"count": 3})");

@@ -203,6 +203,14 @@ struct WorldImpl final : Transform::MoveListener {
     BroadphaseFilter broadphaseFilter;
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
+    // What each collider's fields were when it was last placed, in the colliders' order: a
+    // step compares every collider's fields, and reads only these and the colliders for it.
+    struct PlacedFields {
+        const Collider* collider = nullptr;
+        ShapeKey fields;  // scale left at one: it comes from the transform, which reports its moves
+        bool isTrigger = false;
+    };
+    std::vector<PlacedFields> placedFields;
     std::vector<std::unique_ptr<BodyState>> bodies;  // parents before children after sortBodies
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
@@ -257,7 +265,7 @@ struct WorldImpl final : Transform::MoveListener {
 
     // The step.
     void syncAll();
-    bool fieldsEdited(const ColliderState& s) const;
+    bool fieldsEdited(const PlacedFields& placed) const;
     void transformMoved(Transform& t) override;
     void syncMoved();
     void syncCollider(ColliderState& s);

@@ -406,6 +406,7 @@ void WorldImpl::placeCollider(Collider& c) {
         colliders.push_back(std::make_unique<ColliderState>());
         s = colliders.back().get();
         s->slot = colliders.size() - 1;
+        placedFields.emplace_back();
         s->collider = &c;
         s->owner = &c.gameObject();
         s->id = c.instanceId();
@@ -416,7 +417,9 @@ void WorldImpl::placeCollider(Collider& c) {
         detach(*s);
     }
     s->isTrigger = c.isTrigger && c.shapeKind() != Collider::Shape::Character;
-    if (!buildShape(*s)) return;  // nothing to collide with: kept, inert
+    const bool built = buildShape(*s);
+    placedFields[s->slot] = {&c, fieldKeyOf(c), s->isTrigger};
+    if (!built) return;  // nothing to collide with: kept, inert
     BodyState* body = ownerBodyOf(c);
     s->body = body;
     if (body && !s->isTrigger) {
@@ -446,6 +449,8 @@ void WorldImpl::removeCollider(Collider& c) {
     colliders[slot] = std::move(colliders.back());
     colliders[slot]->slot = slot;
     colliders.pop_back();
+    placedFields[slot] = placedFields.back();
+    placedFields.pop_back();
     c.state_ = nullptr;
 }
 
@@ -673,12 +678,10 @@ void WorldImpl::reindexBodies() {
 
 // ---- The step -------------------------------------------------------------------------------
 
-bool WorldImpl::fieldsEdited(const ColliderState& s) const {
-    const Collider& c = *s.collider;
+bool WorldImpl::fieldsEdited(const PlacedFields& placed) const {
+    const Collider& c = *placed.collider;
     bool trigger = c.isTrigger && c.shapeKind() != Collider::Shape::Character;
-    ShapeKey k = fieldKeyOf(c);
-    k.scale = s.key.scale;
-    return trigger != s.isTrigger || !(k == s.key);
+    return trigger != placed.isTrigger || !(fieldKeyOf(c) == placed.fields);
 }
 
 void WorldImpl::transformMoved(Transform& t) { movedTransforms.emplace_back(&t); }
@@ -771,11 +774,15 @@ void WorldImpl::syncBody(BodyState& b) {
 }
 
 // Only colliders whose transforms moved are placed again; the rest only have their fields
-// compared, which is what a collider that never moves costs a step.
+// compared, which is what a collider that never moves costs a step. The comparing is a few
+// instructions; waiting for each collider's memory is the rest, so colliders a few places
+// ahead are asked for early.
 void WorldImpl::syncAll() {
     flush();
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        if (fieldsEdited(*colliders[i])) placeCollider(*colliders[i]->collider);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < placedFields.size(); ++i) {
+        if (i + kAhead < placedFields.size()) __builtin_prefetch(placedFields[i + kAhead].collider);
+        if (fieldsEdited(placedFields[i])) placeCollider(*colliders[i]->collider);
     }
     syncMoved();
     flush();  // colliders re-placed for changed fields

@@ -16,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "game/ads/ads_calling_helper.h"
 #include "game/level/level_model.h"
+#include "game/npc/ai.h"
 #include "game/player/agent_registry.h"
 #include "game/player/damage.h"
 #include "game/player/first_person_player.h"
@@ -290,10 +291,13 @@ void GamePlayController::checkEndCutscene() {
     disableEveryAgent();
 }
 
+// The soldiers stop where they stand (routines, path, animation and weapon, not only their
+// update); the squad's soldiers and any other registered agent are switched off.
 void disableEveryAgent() {
+    AI::HaltAll();
     AgentRegistry* registry = AgentRegistry::find();
     if (!registry) return;
-    // Disabling an agent takes it off the registry's list.
+    // A copy: switching an agent off may change the registry's list.
     const std::vector<eng::Ref<RegisteredAgent>> agents = registry->liveNpcs();
     for (const eng::Ref<RegisteredAgent>& agent : agents) {
         if (agent) agent->setEnabled(false);

@@ -14,6 +14,9 @@ namespace {
 using eng::Json;
 using eng::SceneRecipeError;
 
+// How long a mission's frame rate stays low before each resolution step, seconds.
+constexpr float kSlowFrameRateSeconds = 5;
+
 // ---- Reading the recipe, with the place of a fault in every message -----------------------
 
 const Json& member(const Json& object, const char* key, const std::string& where) {
@@ -303,6 +306,11 @@ Json mapPath() {
 
 }  // namespace
 
+Json layoutGeometry(const Json& recipe, const std::string& layout, float coverShare, const std::string& where) {
+    Json barricade;
+    return geometry(layoutOf(member(recipe, "layouts", "recipe"), layout, where), coverShare, false, where, barricade);
+}
+
 Json expandMissionRecipe(const Json& recipe) {
     const Json& scene = member(recipe, "scene", "recipe");
     const Json& layouts = member(recipe, "layouts", "recipe");
@@ -353,6 +361,11 @@ Json expandMissionRecipe(const Json& recipe) {
     objects.push_back({{"template", "NPCManager"}, {"name", "NPC Manager"}});
     objects.push_back({{"template", "LastBullet"}, {"name", "LastBullet"}});
     if (scene.contains("deathMatch")) objects.push_back(deathMatchGroup(scene["deathMatch"]));
+    // A mission scene lowers the resolution while it runs slowly and keeps the lowered size
+    // for the next mission.
+    objects.push_back({{"name", "QualitySettingsAdjuster"},
+                       {"components", listOf(component("QualitySettingsAdjuster",
+                                                       {{"thisSceneType", 1}, {"timerForFPS_Low", kSlowFrameRateSeconds}}))}});
     objects.push_back({{"template", "PlayerRig"},
                        {"name", "PlayerRig"},
                        {"components", listOf(component("MissionPlayerHealth",

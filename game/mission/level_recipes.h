@@ -33,6 +33,8 @@
 // Distances in metres, angles in degrees; the levels all stand at the origin, one awake.
 #pragma once
 
+#include <string>
+
 #include "engine/core/reflection.h"
 
 namespace game {
@@ -40,6 +42,12 @@ namespace game {
 // The scene document of a mission recipe. Throws eng::SceneRecipeError naming where in the
 // recipe the fault is.
 eng::Json expandMissionRecipe(const eng::Json& recipe);
+
+// The floor, walls and first `coverShare` of the cover of the recipe's layout `layout`, as a
+// level stands on it: one object named "Geometry". For other content of a recipe's scene
+// (the wave arena); `where` names the place in the recipe for a fault's message.
+eng::Json layoutGeometry(const eng::Json& recipe, const std::string& layout, float coverShare,
+                         const std::string& where);
 
 // Sets the player's maximum and starting health on the rig it sits on (the rig's player
 // is a child, which a scene cannot amend), as the rig wakes.

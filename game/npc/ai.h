@@ -31,6 +31,7 @@
 #include "engine/physics/physics.h"
 #include "engine/routine/routine.h"
 #include "game/player/agent_registry.h"
+#include "game/player/wave_spawner.h"
 
 namespace eng {
 class Animator;
@@ -50,7 +51,7 @@ class WeaponHandler;
 // Animator integer "AnimState".
 enum AnimState : int { kAnimIdle = 0, kAnimWalk = 1, kAnimRun = 2, kAnimShoot = 3 };
 
-class AI : public RegisteredAgent {
+class AI : public RegisteredAgent, public WaveSpawned {
 public:
     static constexpr const char* kAnimStateParameter = "AnimState";
     static constexpr const char* kAttackTrigger = "Attack";
@@ -279,6 +280,11 @@ private:
 
     // Reflected forms of the public routines.
     void startSpawnNPC() { startRoutine(SpawnNPC()); }
+    // A wave spawner made this agent: it spawns at once.
+    void spawnedBy(WaveSpawner&, eng::SceneObject&) override {
+        spawned = true;
+        startSpawnNPC();
+    }
 
     eng::RoutineHandle footsteps_;
     eng::RoutineHandle modelYaw_;

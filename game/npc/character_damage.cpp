@@ -130,6 +130,19 @@ void CharacterDamage::releaseBodies() {
     }
     dropPickup();
     ragdollState = false;
+    reportToSpawner();
+}
+
+void CharacterDamage::spawnedBy(WaveSpawner& spawner, eng::SceneObject& npc) {
+    spawner_ = &spawner;
+    spawnedAs_ = &npc;
+}
+
+void CharacterDamage::reportToSpawner() {
+    WaveSpawner* spawner = spawner_.get();
+    if (!spawner) return;
+    spawner_ = nullptr;
+    spawner->UnregisterSpawnedNPC(spawnedAs_.get());
 }
 
 void CharacterDamage::dropPickup() {
@@ -262,6 +275,7 @@ void CharacterDamage::die(eng::Rigidbody* hitBody, float bodyForce, bool isPlaye
     if (enemy && level) level->totalEmenies -= 1;
     if (bodies.size() < 2) {
         Die();
+        reportToSpawner();
     } else if (!ragdollActive) {
         if (enemy && mission) mission->KillEnemy += 1;
         eng::Log::info("Die Actin=vate");

@@ -21,6 +21,7 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/event_hook.h"
 #include "game/player/damage.h"
+#include "game/player/wave_spawner.h"
 
 namespace eng {
 class Slider;
@@ -33,7 +34,7 @@ class BodyRemover;
 class GameModels;
 class LevelModel;
 
-class CharacterDamage : public eng::Component, public Damageable {
+class CharacterDamage : public eng::Component, public Damageable, public WaveSpawned {
 public:
     static constexpr const char* kEnemyTag = "Flesh/BadNPC";
     static constexpr std::int32_t kKillReward = 100;
@@ -94,6 +95,9 @@ public:
     // child of the same name, recursively.
     static void CopyTransformsRecurse(eng::Transform& src, eng::Transform& dst);
 
+    // Keeps the wave spawner that made this NPC, to report the death to it.
+    void spawnedBy(WaveSpawner& spawner, eng::SceneObject& npc) override;
+
     bool isEnemy() const { return gameObject().compareTag(kEnemyTag); }
     bool isDead() const { return hitPoints <= 0; }
 
@@ -132,6 +136,12 @@ private:
 
     void dieAnimationWithOwnBody() { DieAnimation(); }
 
+    // Once the death's own steps are done (a ragdoll's fall and drop included), the spawner
+    // hears of it, once; it removes the NPC at the end of that frame.
+    void reportToSpawner();
+
+    eng::Ref<WaveSpawner> spawner_;
+    eng::Ref<eng::SceneObject> spawnedAs_;
     std::int32_t loggedLastEnemy_ = -1;  // KillEnemy when "Last Enemy Remaining" was last logged
 };
 

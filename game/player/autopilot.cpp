@@ -6,6 +6,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -61,6 +63,9 @@ constexpr float kSwitchRetrySeconds = 1.5f;
 constexpr float kTopUpShare = 0.35f;
 // Real seconds between looks at the screen for a panel button.
 constexpr double kPanelLookSeconds = 0.25;
+// Real seconds between searches of every object for the buttons a look asks about: a
+// mission holds thousands of objects, and its buttons are made with its scene.
+constexpr double kPanelSearchSeconds = 2;
 
 float yawOf(const eng::Vec3& direction) {
     return std::atan2(direction.x, direction.z) * eng::math::kRadToDeg;
@@ -412,13 +417,21 @@ void Autopilot::planPathTo(const eng::Vec3& goal) {
 // Presses what a panel offers, a moment after it appeared, as a person reading it would.
 void Autopilot::pressPanelButtons() {
     const double real = eng::Time::unscaledTime();
+    if (real >= nextPanelSearch_) {
+        nextPanelSearch_ = real + kPanelSearchSeconds;
+        findPanelCandidates();
+    }
     eng::Button* offered = nullptr;
     for (const std::string& label : panelButtons) {
-        eng::Button* button = eng::findButtonByLabel(label);
-        if (button && button->isInteractable()) {
-            offered = button;
+        for (const eng::Ref<eng::Button>& candidate : panelCandidates_) {
+            eng::Button* button = candidate.get();
+            if (!button || !button->gameObject().activeInHierarchy()) continue;
+            const eng::Text* text = eng::labelOf(*button);
+            if (!text || text->text != label) continue;
+            if (button->isInteractable()) offered = button;
             break;
         }
+        if (offered) break;
     }
     if (!offered) {
         panelButton_ = nullptr;
@@ -434,6 +447,22 @@ void Autopilot::pressPanelButtons() {
     panelButton_ = nullptr;
     releaseControls();
     if (offered->click()) buttonsPressed_ += 1;
+}
+
+void Autopilot::findPanelCandidates() {
+    panelCandidates_.clear();
+    for (eng::Scene* scene : eng::Engine::current().scenes().loadedScenes()) {
+        for (eng::SceneObject* root : scene->rootObjects()) {
+            for (eng::Button* button : root->getComponentsInChildren<eng::Button>(true)) {
+                for (const eng::Text* text : button->gameObject().getComponentsInChildren<eng::Text>(true)) {
+                    if (std::find(panelButtons.begin(), panelButtons.end(), text->text) != panelButtons.end()) {
+                        panelCandidates_.emplace_back(button);
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // ---- Every frame ----------------------------------------------------------------------------

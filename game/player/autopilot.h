@@ -136,6 +136,7 @@ private:
     void chooseGoal();
     void manageWeapon();
     void pressPanelButtons();
+    void findPanelCandidates();
 
     void steer(float deltaSeconds);
     void aim(float deltaSeconds);
@@ -189,6 +190,10 @@ private:
     eng::Ref<eng::Button> panelButton_;
     double panelSeenAt_ = 0;
     double nextPanelLook_ = 0;
+    // The buttons carrying one of the labels, shown or not, found by a search of every
+    // object now and then; a look only asks these whether they show.
+    std::vector<eng::Ref<eng::Button>> panelCandidates_;
+    double nextPanelSearch_ = 0;
     int buttonsPressed_ = 0;
     long raysCast_ = 0;
     long pathsPlanned_ = 0;

@@ -70,6 +70,9 @@ void WaveSpawner::spawn() {
     }
     SpawnedEnemies.emplace_back(npc);
     ++spawnedNpcAmt;
+    // Index loop: a part may add components to the NPC.
+    for (std::size_t i = 0; i < npc->components().size(); ++i)
+        if (auto* part = dynamic_cast<WaveSpawned*>(npc->components()[i].get())) part->spawnedBy(*this, *npc);
 }
 
 // An NPC of ours destroyed by something other than its death (fallen out of the level, the

@@ -1,8 +1,8 @@
 // WaveSpawner: a spawn point of the wave mode. While not paused it makes a copy of its NPC
 // template at its own place whenever spawnDelay seconds have passed since its last spawn,
 // fewer than maxActiveNpcs of its NPCs are still listed and it has spawned fewer than
-// NpcsToSpawn (or spawns without limit). An NPC's death reports to it through
-// UnregisterSpawnedNPC, which tells the wave manager it belongs to. An NPC of its own that is
+// NpcsToSpawn (or spawns without limit). Each NPC it makes learns its spawner (WaveSpawned),
+// and its death reports back through UnregisterSpawnedNPC, which tells the wave manager. An NPC of its own that is
 // destroyed without a death report is counted the same way, once.
 #pragma once
 
@@ -22,6 +22,15 @@ public:
     // The NPC is dead or gone; the manager counts it and may start its next wave. Only
     // called while the listener's component is enabled and active.
     virtual void SpawnedNpcGone(WaveSpawner& spawner) = 0;
+};
+
+// A part of an NPC template that wants to know the spawner that made it: the agent starts
+// its spawning routine, the health keeps where to report the death. The spawner tells every
+// such component on the NPC's root, once, right after the NPC is made.
+class WaveSpawned {
+public:
+    virtual ~WaveSpawned() = default;
+    virtual void spawnedBy(WaveSpawner& spawner, eng::SceneObject& npc) = 0;
 };
 
 class WaveSpawner : public eng::Component {

@@ -6,7 +6,9 @@
 #include "engine/core/time.h"
 #include "engine/services/log.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/ads_calling_helper.h"
 #include "game/player/first_person_player.h"
+#include "game/player/player_arsenal.h"
 #include "game/profile/save_manager.h"
 #include "game/profile/sound_manager.h"
 #include "game/waves/wave_manager.h"
@@ -25,6 +27,23 @@ void GameManager::awake() {
     EnablePanel(gamePlayPanel);
     if (mouseSensitivitySlider && SaveManager::Instance)
         mouseSensitivitySlider->setValue(SaveManager::Instance->state.mouseSensitivity);
+}
+
+void GameManager::start() {
+    if (Instance.get() != this) return;
+    equipPlayer();
+}
+
+// The arsenal starts empty-handed; a shop weapon k is slot k + 2.
+void GameManager::equipPlayer() {
+    PlayerArsenal* arsenal = PlayerArsenal::instance.get();
+    if (!arsenal) {
+        eng::Log::error("GameManager '" + gameObject().path() + "' finds no player arsenal to equip");
+        return;
+    }
+    arsenal->GiveAllPurcahsedWeapons();
+    const SaveManager* store = SaveManager::Instance.get();
+    arsenal->StartSelectWeapon((store ? store->state.currentWeapon : 0) + 2);
 }
 
 void GameManager::onDestroy() {
@@ -152,6 +171,7 @@ void GameManager::WatchHealthVideo() {
     SoundManager::PlayClick();
     isRefillVideo = true;
     EnablePanel(gamePlayPanel);
+    askRewardedVideo(&GameManager::RefillHealth, "health refill");
 }
 
 void GameManager::WatchGrenadeVideo() {
@@ -160,6 +180,30 @@ void GameManager::WatchGrenadeVideo() {
     SoundManager::PlayClick();
     isRefillVideo = false;
     EnablePanel(gamePlayPanel);
+    askRewardedVideo(&GameManager::GiveVideoGrenades, "grenades");
+}
+
+// The reward may come after the scene is gone (a video watched across Home or Restart):
+// the action holds a weak handle, and an orphaned reward is dropped with one line.
+void GameManager::askRewardedVideo(void (GameManager::*reward)(), const char* what) {
+    Ads_Calling_Helper::ShowRewardedVideo([self = eng::Ref<GameManager>(this), reward, what] {
+        if (GameManager* live = self.get()) {
+            (live->*reward)();
+            return;
+        }
+        eng::Log::info(std::string("The ") + what + " reward came after its wave run was gone; nothing to give");
+    });
+}
+
+void GameManager::GiveVideoGrenades() {
+    if (isGameOver) return;
+    if (PlayerArsenal* arsenal = PlayerArsenal::instance.get()) arsenal->AddGrenade(kVideoGrenades);
+}
+
+void GameManager::OnPlusButton() {
+    if (leaving || isGameOver) return;
+    SoundManager::PlayClick();
+    eng::setActive(watchGrenadeVideoDialogue, true);
 }
 
 void GameManager::OnCancelGrenadeVideo() {
@@ -201,6 +245,7 @@ void GameManager::reflect(eng::Reflection<GameManager>& r) {
         .method("CalculateReward", &GameManager::CalculateReward)
         .method("CalculateEnemyKilled", &GameManager::CalculateEnemyKilled)
         .method("CalculateWaveCompleted", &GameManager::CalculateWaveCompleted)
+        .method("ShowWaveEnemyCount", &GameManager::ShowWaveEnemyCount)
         .method("RefillHealth", &GameManager::RefillHealth)
         .method("StartWaitTime", &GameManager::StartWaitTime)
         .method("OnPauseButton", &GameManager::OnPauseButton)
@@ -211,7 +256,9 @@ void GameManager::reflect(eng::Reflection<GameManager>& r) {
         .method("WatchHealthVideo", &GameManager::WatchHealthVideo)
         .method("WatchGrenadeVideo", &GameManager::WatchGrenadeVideo)
         .method("OnCancelGrenadeVideo", &GameManager::OnCancelGrenadeVideo)
-        .method("OnMouseSensitivitySlider", &GameManager::OnMouseSensitivitySlider);
+        .method("OnMouseSensitivitySlider", &GameManager::OnMouseSensitivitySlider)
+        .method("OnPlusButton", &GameManager::OnPlusButton)
+        .method("GiveVideoGrenades", &GameManager::GiveVideoGrenades);
 }
 
 ENGINE_COMPONENT(GameManager);

@@ -1,6 +1,9 @@
 // GameManager: the survival scene's panels and game over. It keeps the health bar on the
 // player, ends the run when the player dies (stopping the waves and paying the run's reward
-// once), and handles pause, resume, restart, home and the look-sensitivity slider.
+// once), and handles pause, resume, restart, home and the look-sensitivity slider. On its
+// first frame it equips the player as a story mission does: every purchased weapon, the
+// shop's choice in hand. The two video dialogues ask for a rewarded video: a health refill
+// or grenades, given only while this run lives.
 #pragma once
 
 #include <memory>
@@ -67,16 +70,26 @@ public:
     void WatchGrenadeVideo();
     void OnCancelGrenadeVideo();
     void OnMouseSensitivitySlider(float val);
+    // The gameplay panel's grenade button: opens the grenade video dialogue.
+    void OnPlusButton();
+    // The grenade video's reward.
+    void GiveVideoGrenades();
     void CheckGameOver();
 
     static void reflect(eng::Reflection<GameManager>& r);
 
+    // Grenades a watched grenade video gives.
+    static constexpr int kVideoGrenades = 3;
+
     void awake() override;
+    void start() override;
     void update() override;
     void onDestroy() override;
 
 private:
     void leaveFor(const std::string& sceneName);
+    void equipPlayer();
+    void askRewardedVideo(void (GameManager::*reward)(), const char* what);
     eng::Routine waitTime(float time);
     eng::Routine loadWithProgress(std::string sceneName);
     bool missingPlayerLogged_ = false;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_test_support.h"
+#include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
 #include "game/waves/wave_manager.h"
 
@@ -28,6 +31,13 @@ protected:
         manager->totalWaveNumberText = &object("Waves").addComponent<eng::Text>();
         manager->healthSlider = &object("Health").addComponent<eng::Slider>();
         manager->healthSlider->maxValue = 100;
+        manager->mouseSensitivitySlider = &object("Sensitivity").addComponent<eng::Slider>();
+        manager->mouseSensitivitySlider->maxValue = 10;
+        save->state.mouseSensitivity = 7;
+        manager->loadingPanel = &object("Loading");
+        manager->waveNumberText = &object("WaveNumber").addComponent<eng::Text>();
+        manager->enemyCounterText = &object("EnemyCount").addComponent<eng::Text>();
+        manager->AchievementUnlockedImageObject = &object("Badge");
         waves = &object("Waves").addComponent<WaveManager>();
         waves->setEnabled(false);
         manager->waveManager = waves;
@@ -73,6 +83,54 @@ TEST_F(GameManagerTest, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_EQ(eng::Time::timeScale(), 1);
     EXPECT_TRUE(manager->gamePlayPanel->activeSelf());
     EXPECT_FALSE(manager->pausePanel->activeSelf());
+}
+
+// Restart and Home from the pause panel: the clock runs again, the loading panel shows, and
+// until the scene goes, a death ends no run and pays nothing and the buttons do nothing.
+TEST_F(GameManagerTest, HomeAndRestartLeaveOnceAndTheRunCannotEndBehindThem) {
+    engine.scenes().registerScene("MainMenu", [](eng::Scene&) {});
+    for (void (GameManager::*leave)() : {&GameManager::OnHomeButton, &GameManager::OnRestartButton}) {
+        manager->leaving = false;
+        engine.frame();
+        manager->OnPauseButton();
+        ASSERT_EQ(eng::Time::timeScale(), 0);
+        (manager->*leave)();
+        EXPECT_TRUE(manager->leaving);
+        EXPECT_EQ(eng::Time::timeScale(), 1);
+        EXPECT_TRUE(manager->loadingPanel->activeSelf());
+
+        const int gold = save->state.gold;
+        player->ApplyDamage(1000);
+        manager->OnPauseButton();
+        EXPECT_EQ(eng::Time::timeScale(), 1);
+        manager->update();
+        EXPECT_FALSE(manager->isGameOver);
+        EXPECT_EQ(save->state.gold, gold);
+        EXPECT_FALSE(manager->gameOverPanel->activeSelf());
+        player->hitPoints = player->maximumHitPoints;
+    }
+}
+
+TEST_F(GameManagerTest, TheSensitivitySliderStartsFromTheProfileAndSavesWhatThePlayerSets) {
+    EXPECT_EQ(manager->mouseSensitivitySlider->value(), 7);
+    manager->OnMouseSensitivitySlider(2.5f);
+    EXPECT_EQ(save->state.mouseSensitivity, 2.5f);
+    EXPECT_NE(Prefs::get(Prefs::save).find("<mouseSensitivity>2.5</mouseSensitivity>"), std::string::npos);
+}
+
+TEST_F(GameManagerTest, TheBadgeShowsForItsTimeAndTheCountsAreReachableByName) {
+    manager->AchievementUnlockedImageObject->setActive(false);
+    manager->StartWaitTime(1.5f);
+    EXPECT_TRUE(manager->AchievementUnlockedImageObject->activeSelf());
+    engine.runFor(1.4);
+    EXPECT_TRUE(manager->AchievementUnlockedImageObject->activeSelf());
+    engine.runFor(0.2);
+    EXPECT_FALSE(manager->AchievementUnlockedImageObject->activeSelf());
+
+    std::string error;
+    ASSERT_TRUE(eng::callMethod(*manager, "ShowWaveEnemyCount", eng::Json::array({4, 12}), error)) << error;
+    EXPECT_EQ(manager->waveNumberText->text, "4");
+    EXPECT_EQ(manager->enemyCounterText->text, "12");
 }
 
 }  // namespace
