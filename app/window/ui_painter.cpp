@@ -103,6 +103,7 @@ void UiPainter::draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& poin
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     for (const UiNode& node : layout_.nodes()) drawNode(node, pointer);
+    if (const UiNode* list = pointer.openList(layout_)) drawOptions(*list, pointer);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -303,6 +304,28 @@ void UiPainter::drawNode(const UiNode& node, const UiPointer& pointer) {
     }
     if (shadowed) list.AddText(font_, node.fontPixels, {at.x + drop, at.y + drop}, shadow, begin, end, wrap);
     list.AddText(font_, node.fontPixels, at, ink, begin, end, wrap);
+}
+
+}  // namespace window
+
+namespace window {
+
+// An open dropdown's options, over everything else: the chosen one in the accent colour.
+void UiPainter::drawOptions(const UiNode& node, const UiPointer& pointer) {
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    const auto& dropdown = *node.object->getComponent<eng::Dropdown>();
+    const float fontPixels = node.fontPixels > 0 ? node.fontPixels : node.rect.size.y * 0.45f;
+    for (int i = 0; i < int(dropdown.options.size()); ++i) {
+        const Rect r = UiPointer::optionRect(node, i, layout_);
+        const float shade = pointer.hoveredOption() == i ? kHoverShade : 1;
+        list.AddRectFilled(im(r.min), im(r.max()), colourOf(kButtonFace, node.alpha, shade));
+        list.AddRect(im(r.min), im(r.max()), colourOf(kEdge, node.alpha));
+        const std::string& text = dropdown.options[std::size_t(i)];
+        const ImVec2 size = font_->CalcTextSizeA(fontPixels, FLT_MAX, 0, text.data(), text.data() + text.size());
+        const eng::Color ink = i == dropdown.value() ? kAccent : eng::Color{0.2f, 0.2f, 0.2f, 1};
+        list.AddText(font_, fontPixels, {r.min.x + 12, r.min.y + (r.size.y - size.y) * 0.5f}, colourOf(ink, node.alpha),
+                     text.data(), text.data() + text.size());
+    }
 }
 
 }  // namespace window
