@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "engine/ui/widgets.h"
@@ -65,7 +67,14 @@ SpriteArt artOf(std::string_view sprite) {
     if (has("highlight")) return {Art::Frame, {1, 0.78f, 0.2f, 1}};
     if (has("current_mission")) return {Art::Frame, {0.22f, 0.52f, 0.92f, 1}};
     if (has("price_tag")) return {Art::Plain, {0.98f, 0.84f, 0.4f, 1}};
-    if (has("loading") || has("splash") || has("promo")) return {Art::Backdrop, {0.78f, 0.82f, 0.9f, 1}};
+    if (has("loading") || has("splash")) return {Art::Backdrop, {0.78f, 0.82f, 0.9f, 1}};
+    if (sprite.starts_with("slide_") || has("promo")) {
+        // Pictures of places and offers: each its own muted colour, so a strip of them turns.
+        static constexpr eng::Color kPalette[] = {{0.36f, 0.5f, 0.72f, 1}, {0.62f, 0.38f, 0.36f, 1},
+                                                  {0.38f, 0.6f, 0.46f, 1},  {0.6f, 0.52f, 0.34f, 1},
+                                                  {0.5f, 0.42f, 0.66f, 1}};
+        return {Art::Backdrop, kPalette[std::hash<std::string_view>{}(sprite) % std::size(kPalette)]};
+    }
     return {};
 }
 
