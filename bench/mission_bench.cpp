@@ -25,6 +25,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav.h"
 #include "engine/services/log.h"
@@ -91,8 +92,9 @@ public:
             if (!source->instantiate("EnemyRifle", at, math::euler({0, 180, 0}), soldiers)) std::abort();
         }
     }
-    // Nobody dies: the frame keeps its 30 soldiers.
+    // Nobody dies and the clock never runs out: every frame has its 30 soldiers in play.
     void makeEveryoneSturdy() {
+        mission->time = 1e6f;
         for (game::CharacterDamage* soldier : engine.scenes().findAllLive<game::CharacterDamage>())
             soldier->hitPoints = soldier->initialHitPoints = 1e9f;
         game::FirstPersonPlayer::instance->invulnerable = true;
@@ -121,6 +123,8 @@ void BM_MissionFrame30Soldiers(benchmark::State& state) {
     m.engine.runFor(kWarmUpSeconds);
     for (auto _ : state) m.engine.frame();
     state.counters["soldiers"] = m.soldiers();
+    // 1: the world still ran at full speed when the last frame was measured.
+    state.counters["time_scale"] = Time::timeScale();
 }
 BENCHMARK(BM_MissionFrame30Soldiers)->Unit(benchmark::kMicrosecond);
 

@@ -56,7 +56,8 @@ std::string number(double value, const char* format = "%g") {
     return buffer;
 }
 
-// "health 87/100 | Rifle 24/30 +90 | enemies: Soldier 12.4 m, Soldier 30.0 m"
+}  // namespace
+
 std::string describeFight(const game::FirstPersonPlayer& player) {
     std::string line = " | health " + number(player.hitPoints) + "/" + number(player.maximumHitPoints);
     if (const game::PlayerArsenal* arsenal = player.arsenal()) {
@@ -87,6 +88,8 @@ std::string describeFight(const game::FirstPersonPlayer& player) {
     }
     return line;
 }
+
+namespace {
 
 std::string describeView() {
     eng::Engine& engine = eng::Engine::current();

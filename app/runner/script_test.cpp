@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"call /Demo RunnerDemo.OnGreet 3\n", 1, "RunnerDemo.OnGreet takes no argument"},
         BadScript{"call /Demo RunnerDemo.SetVolume\n", 1, "needs a float argument"},
         BadScript{"call /Demo RunnerDemo.SetSound maybe\n", 1, "takes a bool, not maybe"},
+        BadScript{"call /S CharacterDamage.ApplyDamage 1000 [0,0,1]\n", 1, "CharacterDamage.ApplyDamage takes 8 arguments"},
         BadScript{"set /Demo RunnerDemo.clicks many\n", 1, "RunnerDemo.clicks is a int, not many"},
         BadScript{"key sideways space\n", 1, "usage: key down|up NAME"},
         BadScript{"pointer down 9\n", 1, "pointer button must be 0 to 7"},

@@ -192,6 +192,9 @@ public:
     void clear();
     const NavMesh& mesh() const { return mesh_; }
     bool hasMesh() const { return !mesh_.empty(); }
+    // Changes with every bake, clear and area cost: a path asked again between the same two
+    // points with the same mask at the same revision comes out the same.
+    std::uint64_t revision() const { return revision_; }
 
     bool samplePosition(const Vec3& point, float maxDistance, int areaMask, NavHit& hit) const {
         return mesh_.samplePosition(point, maxDistance, areaMask, hit);
@@ -245,6 +248,7 @@ private:
     void refreshFilters();
 
     NavMesh mesh_;
+    std::uint64_t revision_ = 0;
     NavBuildSettings sceneSettings_;
     std::unique_ptr<Crowd> crowd_;
     // Enabled agents, on the mesh or not; each knows its index here.

@@ -26,6 +26,27 @@ protected:
     NavWorld& world = engine.system<NavWorld>();
 };
 
+// What a cached path is checked against: every change to the mesh or its costs.
+TEST_F(NavAgentTest, TheRevisionChangesWithEveryBakeClearAndAreaCost) {
+    NavBuildInput floor;
+    floor.addBox({0, -0.5f, 0}, {10, 1, 10}, 0);
+    std::uint64_t seen = world.revision();
+    auto changed = [&] {
+        const bool moved = world.revision() != seen;
+        seen = world.revision();
+        return moved;
+    };
+    ASSERT_TRUE(world.bake(floor));
+    EXPECT_TRUE(changed());
+    world.setAreaCost(0, 2);
+    EXPECT_TRUE(changed());
+    std::vector<Vec3> corners;
+    world.calculatePath({-4, 0, -4}, {4, 0, 4}, kAllNavAreas, corners);
+    EXPECT_FALSE(changed());
+    world.clear();
+    EXPECT_TRUE(changed());
+}
+
 TEST_F(NavAgentTest, WalksAroundTheObstacleToItsDestination) {
     ASSERT_TRUE(world.bake(floorWithWall()));
     NavMeshAgent& agent = agentAt({-6, 0, 0});

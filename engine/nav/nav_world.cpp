@@ -129,6 +129,7 @@ bool NavWorld::bake(const NavBuildInput& input) {
     dropCrowd();
     std::string error;
     bool baked = mesh_.bake(input, &error);
+    ++revision_;
     if (!baked) Log::error("Navigation mesh not baked: " + error);
     rebuildCrowd(kFirstCrowdCapacity, positions, true);
     return baked;
@@ -138,6 +139,7 @@ void NavWorld::clear() {
     std::vector<Vec3> positions = agentPositions();
     dropCrowd();
     mesh_.clear();
+    ++revision_;
     rebuildCrowd(kFirstCrowdCapacity, positions, false);
 }
 
@@ -152,6 +154,7 @@ void NavWorld::dropCrowd() {
 
 void NavWorld::setAreaCost(int area, float cost) {
     mesh_.setAreaCost(area, cost);
+    ++revision_;
     refreshFilters();
 }
 

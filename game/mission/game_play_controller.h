@@ -158,6 +158,7 @@ private:
     bool anyOfTheSixPanelsShowing() const;
     void startClock();
     eng::Routine approvedToFireDelay();
+    void leaveBehindLoadingPanel(float realWaitSeconds, std::string sceneName);
     eng::Routine leaveAfter(float realWaitSeconds, std::string sceneName);
     eng::Routine bonusText();
     eng::Routine showRewardMessage(std::string text);

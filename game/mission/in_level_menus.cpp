@@ -2,6 +2,7 @@
 // that starts the clock, restart, home and next mission, the tutorial pages, the rate-us
 // choice, the sensitivity slider and the canvas modes.
 #include <string>
+#include <utility>
 
 #include "engine/anim/tween.h"
 #include "engine/audio/audio.h"
@@ -108,17 +109,15 @@ void GamePlayController::OnResumeButton() {
 // ---- Leaving: restart, home, next -----------------------------------------------------------------
 
 void GamePlayController::OnRestartButton() {
-    if (leaving_) return;
-    leaving_ = true;
-    cancelInvoke();
-    eng::Time::setTimeScale(1);
-    buttonSound();
-    DisableAllPanels();
-    eng::setActive(loadingPanel, true);
-    startRoutine(leaveAfter(kRestartRealWait, gameObject().scene().name()));
+    leaveBehindLoadingPanel(kRestartRealWait, gameObject().scene().name());
 }
 
 void GamePlayController::OnHomeButton() {
+    leaveBehindLoadingPanel(kHomeRealWait, kMenuScene);
+}
+
+// Once: further presses while the load is on its way do nothing.
+void GamePlayController::leaveBehindLoadingPanel(float realWaitSeconds, std::string sceneName) {
     if (leaving_) return;
     leaving_ = true;
     cancelInvoke();
@@ -126,7 +125,7 @@ void GamePlayController::OnHomeButton() {
     buttonSound();
     DisableAllPanels();
     eng::setActive(loadingPanel, true);
-    startRoutine(leaveAfter(kHomeRealWait, kMenuScene));
+    startRoutine(leaveAfter(realWaitSeconds, std::move(sceneName)));
 }
 
 // The wait runs in real time, so the load goes ahead while the game stands still.

@@ -139,14 +139,31 @@ TEST_F(BonusTest, ARewardThatArrivesAfterItsMissionIsGoneStillPaysTheCashOnly) {
     engine.frame();
     EXPECT_EQ(gold(), GamePlayController::kCashBonus);
 
-    openAndPlay();
-    mission->OnRefillHealthWatchVideoButton();
-    ASSERT_TRUE(engine.runUntil([&] { return rewardedShowing(); }, 15));
-    mission->OnHomeButton();
-    engine.runForRealTimeOnly(6.1);
-    ASSERT_TRUE(engine.runUntil([&] { return !rewardedShowing(); }, 10));
-    engine.frame();
-    EXPECT_TRUE(log.contains("The health refill reward came after its mission was gone"));
+    // The in-scene bonuses have nothing left to act on.
+    struct Case {
+        void (*ask)(GamePlayController&, LevelController&);
+        const char* line;
+    } cases[] = {
+        {[](GamePlayController& m, LevelController&) { m.OnRefillHealthWatchVideoButton(); },
+         "The health refill reward came after its mission was gone"},
+        {[](GamePlayController& m, LevelController&) { m.On_tryGun_Button(); },
+         "The weapon trial reward came after its mission was gone"},
+        {[](GamePlayController&, LevelController& l) { l.SkipCutseenVideo(); },
+         "The cutscene skip reward came after its level was gone"},
+    };
+    levelSpecs = {LevelSpec{.cutscene = true, .cutSceneTime = 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        startAds();
+        openCityOfDeath();
+        c.ask(*mission, *levels[0]);
+        ASSERT_TRUE(engine.runUntil([&] { return rewardedShowing(); }, 15));
+        mission->OnHomeButton();
+        engine.runForRealTimeOnly(6.1);
+        ASSERT_TRUE(engine.runUntil([&] { return !rewardedShowing(); }, 10));
+        engine.frame();
+        EXPECT_TRUE(log.contains(c.line));
+    }
 }
 
 TEST_F(BonusTest, AGrantedRewardedSkipEndsTheIntro) {

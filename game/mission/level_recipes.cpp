@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/content/json_scene_source.h"
+#include "engine/content/recipe_reading.h"
 #include "engine/core/scene_object.h"
 #include "game/player/first_person_player.h"
 
@@ -17,39 +18,14 @@ using eng::SceneRecipeError;
 // How long a mission's frame rate stays low before each resolution step, seconds.
 constexpr float kSlowFrameRateSeconds = 5;
 
-// ---- Reading the recipe, with the place of a fault in every message -----------------------
-
-const Json& member(const Json& object, const char* key, const std::string& where) {
-    if (!object.is_object() || !object.contains(key)) throw SceneRecipeError(where + "." + key + ": missing");
-    return object[key];
-}
-
-float number(const Json& value, const std::string& where) {
-    if (!value.is_number()) throw SceneRecipeError(where + ": expected a number, found " + value.dump());
-    return value.get<float>();
-}
-
-float numberOr(const Json& object, const char* key, float otherwise, const std::string& where) {
-    return object.contains(key) ? number(object[key], where + "." + key) : otherwise;
-}
-
-const Json& list(const Json& value, const std::string& where, std::size_t minimumSize = 0) {
-    if (!value.is_array() || value.size() < minimumSize) {
-        throw SceneRecipeError(where + ": expected a list of at least " + std::to_string(minimumSize) +
-                               " entries, found " + value.dump());
-    }
-    return value;
-}
-
-const Json& listOr(const Json& object, const char* key, const std::string& where) {
-    static const Json empty = Json::array();
-    return object.contains(key) ? list(object[key], where + "." + key) : empty;
-}
-
-std::string text(const Json& value, const std::string& where) {
-    if (!value.is_string()) throw SceneRecipeError(where + ": expected a name, found " + value.dump());
-    return value.get<std::string>();
-}
+// Reading the recipe, with the place of a fault in every message.
+using eng::recipe::index;
+using eng::recipe::list;
+using eng::recipe::listOr;
+using eng::recipe::member;
+using eng::recipe::number;
+using eng::recipe::numberOr;
+using eng::recipe::text;
 
 // [x, z] or [x, z, yaw].
 struct Spot {
@@ -62,10 +38,6 @@ Spot spot(const Json& value, const std::string& where) {
     list(value, where, 2);
     return {number(value[0], where + "[0]"), number(value[1], where + "[1]"),
             value.size() > 2 && value[2].is_number() ? value[2].get<float>() : 0};
-}
-
-std::string index(const std::string& where, std::size_t i) {
-    return where + "[" + std::to_string(i) + "]";
 }
 
 // ---- Writing the scene document -------------------------------------------------------------

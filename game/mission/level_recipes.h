@@ -31,6 +31,8 @@
 //     "boss": true                    a boss level (its barricade is removed)
 //   }, ...]
 // Distances in metres, angles in degrees; the levels all stand at the origin, one awake.
+// A "waves" section of "DeadZone" is the wave mode's content, expanded by game/waves
+// (wave_scene.h) beside the story's.
 #pragma once
 
 #include <string>

@@ -63,9 +63,10 @@ constexpr float kSwitchRetrySeconds = 1.5f;
 constexpr float kTopUpShare = 0.35f;
 // Real seconds between looks at the screen for a panel button.
 constexpr double kPanelLookSeconds = 0.25;
-// Real seconds between searches of every object for the buttons a look asks about: a
-// mission holds thousands of objects, and its buttons are made with its scene.
-constexpr double kPanelSearchSeconds = 2;
+// Real seconds between searches of every object, shown or not, for the buttons a look asks
+// about: such a search of a mission's thousands of objects costs several frames' worth of
+// work, and a mission's buttons are made with its scene.
+constexpr double kPanelSearchSeconds = 10;
 
 float yawOf(const eng::Vec3& direction) {
     return std::atan2(direction.x, direction.z) * eng::math::kRadToDeg;

@@ -59,8 +59,17 @@ void mapPathCreator::awake() {
 
 void mapPathCreator::update() {
     if (!startCalculation || !StartTransform || !EndTransform) return;
-    eng::Engine::current().system<eng::NavWorld>().calculatePath(StartTransform->position(), EndTransform->position(),
-                                                                 AreaNumber, Drawpath);
+    const eng::NavWorld& nav = eng::Engine::current().system<eng::NavWorld>();
+    const eng::Vec3 from = StartTransform->position(), to = EndTransform->position();
+    if (!asked_ || from != askedFrom_ || to != askedTo_ || AreaNumber != askedArea_ ||
+        nav.revision() != askedRevision_) {
+        nav.calculatePath(from, to, AreaNumber, Drawpath);
+        asked_ = true;
+        askedFrom_ = from;
+        askedTo_ = to;
+        askedArea_ = AreaNumber;
+        askedRevision_ = nav.revision();
+    }
     draw();
     if (!pathEventInvoked && hasPathCalculationStartedListeners()) {
         pathEventInvoked = true;

@@ -5,6 +5,8 @@
 // listeners that the path calculation has started and hands them the road line.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <vector>
 
@@ -68,6 +70,12 @@ private:
 
     // A route has been drawn for the current target; a target without one empties the lines.
     bool routeForTarget_ = false;
+    // What the last path was asked between: the same question at the same mesh revision
+    // has the same answer, so a frame in which neither end moved asks nothing.
+    bool asked_ = false;
+    eng::Vec3 askedFrom_{0}, askedTo_{0};
+    int askedArea_ = 0;
+    std::uint64_t askedRevision_ = 0;
 };
 
 }  // namespace game

@@ -62,6 +62,26 @@ TEST_F(MapPathTest, TheCornersAreDrawnFlatOnTheMinimapAndAtRoadHeight) {
     for (const eng::Vec3& p : path->onRoadLineRenderer->positions()) EXPECT_NEAR(p.y, 2.1f, 1e-5f);
 }
 
+// A frame in which neither end moved reuses the last path, unless the mesh changed under it.
+TEST_F(MapPathTest, TheRouteFollowsAMovingEndAndAMeshBakedAgain) {
+    path->SetTarget(&goal->transform());
+    engine.frame();
+    const std::size_t turning = path->wayPoint.size();
+    ASSERT_GE(turning, 3u);
+    goal->transform().setPosition({0, 0, 8});  // straight down the corridor now
+    engine.frame();
+    EXPECT_EQ(path->wayPoint.size(), 2u);
+    goal->transform().setPosition({12, 0, 8});
+    engine.frame();
+    EXPECT_EQ(path->wayPoint.size(), turning);
+
+    eng::NavBuildInput open;
+    open.addBox({4, -0.5f, 0}, {24, 1, 24}, 0);  // one open yard: no corner to turn
+    ASSERT_TRUE(engine.system<eng::NavWorld>().bake(open));
+    engine.frame();
+    EXPECT_EQ(path->wayPoint.size(), 2u);
+}
+
 TEST_F(MapPathTest, TheStartEventIsRaisedOnceForEachTarget) {
     std::vector<bool> raised;
     const int id = mapPathCreator::addPathCalculationStartedListener(

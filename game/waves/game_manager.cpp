@@ -62,9 +62,8 @@ void GameManager::update() {
     if (Instance.get() != this) return;
     if (!fpsPlayer) fpsPlayer = FirstPersonPlayer::instance;
     if (!fpsPlayer) {
-        if (!missingPlayerLogged_)
-            eng::Log::error("GameManager '" + gameObject().path() + "' finds no player; the run cannot end.");
-        missingPlayerLogged_ = true;
+        eng::Log::error("GameManager '" + gameObject().path() + "' finds no player; the run cannot end.");
+        setEnabled(false);
         return;
     }
     CheckGameOver();

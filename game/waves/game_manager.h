@@ -92,7 +92,6 @@ private:
     void askRewardedVideo(void (GameManager::*reward)(), const char* what);
     eng::Routine waitTime(float time);
     eng::Routine loadWithProgress(std::string sceneName);
-    bool missingPlayerLogged_ = false;
 };
 
 }  // namespace game

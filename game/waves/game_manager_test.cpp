@@ -85,6 +85,27 @@ TEST_F(GameManagerTest, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_FALSE(manager->pausePanel->activeSelf());
 }
 
+TEST_F(GameManagerTest, WithoutAPlayerItLogsOnceAndStops) {
+    eng::destroy(&player->gameObject());
+    engine.frame();
+    eng::LogCapture log;
+    engine.runFrames(5);
+    EXPECT_EQ(log.count("finds no player; the run cannot end."), 1);
+    EXPECT_FALSE(manager->enabled());
+}
+
+TEST_F(GameManagerTest, ASecondManagerGoesAndTheFirstStaysInCharge) {
+    engine.frame();
+    manager->OnPauseButton();
+    eng::SceneObject& second = object("SecondManager");
+    second.addComponent<GameManager>().gamePlayPanel = manager->gamePlayPanel;
+    EXPECT_TRUE(second.destroyPending());
+    EXPECT_EQ(GameManager::Instance.get(), manager);
+    engine.frame();
+    EXPECT_TRUE(manager->pausePanel->activeSelf()) << "the second one's creation touched no panel";
+    manager->OnResumeButton();
+}
+
 // Restart and Home from the pause panel: the clock runs again, the loading panel shows, and
 // until the scene goes, a death ends no run and pays nothing and the buttons do nothing.
 TEST_F(GameManagerTest, HomeAndRestartLeaveOnceAndTheRunCannotEndBehindThem) {

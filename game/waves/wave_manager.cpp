@@ -5,8 +5,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/services/log.h"
 #include "engine/ui/widgets.h"
+#include "game/camera/camera_control.h"
 #include "game/player/first_person_player.h"
 
 namespace eng {
@@ -75,9 +77,19 @@ void WaveManager::start() {
     startRoutine(textDelay());
 }
 
-// The player's four HUD texts; without them the manager has nothing to show and stops here.
+// The player the main camera's controller follows, and its four HUD texts; without them the
+// manager has nothing to count down on and stops here, once.
 bool WaveManager::findHud() {
-    if (!FPSPlayerComponent) FPSPlayerComponent = FirstPersonPlayer::instance;
+    if (!FPSPlayerComponent) {
+        const eng::Camera* camera = eng::Camera::main();
+        const CameraControl* view = camera ? camera->getComponent<CameraControl>() : nullptr;
+        if (!view) {
+            eng::Log::error("WaveManager '" + gameObject().path() +
+                            "' finds no camera controller on the main camera; the waves do not run.");
+            return false;
+        }
+        if (view->playerObj) FPSPlayerComponent = view->playerObj->getComponent<FirstPersonPlayer>();
+    }
     FirstPersonPlayer* player = FPSPlayerComponent.get();
     if (!player) {
         eng::Log::error("WaveManager '" + gameObject().path() + "' finds no player; the waves do not run.");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/ui/widgets.h"
+#include "game/camera/camera_control.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_test_support.h"
 
@@ -35,6 +37,12 @@ protected:
         player->waveUiObjShadow = &hudText<WaveNumberText>("WaveTextShadow");
         player->warmupUiObj = &hudText<WarmupCountdownText>("WarmupText");
         player->warmupUiObjShadow = &hudText<WarmupCountdownText>("WarmupTextShadow");
+        // The manager finds the player through the main camera's controller.
+        eng::SceneObject& camera = object("Main Camera");
+        camera.setTag(eng::kMainCameraTag);
+        camera.addComponent<eng::Camera>();
+        camera.addComponent<CameraControl>().setEnabled(false);
+        camera.getComponent<CameraControl>()->playerObj = &playerObj;
 
         eng::SceneObject& managerObj = object("WaveManager");
         manager = &managerObj.addComponent<WaveManager>();
@@ -118,6 +126,41 @@ TEST_F(WaveManagerTest, ClearedWaveAnnouncesTheNextWithWaitPanelAndBulletTime) {
     EXPECT_FLOAT_EQ(manager->countDown, 2);
     engine.runFor(3);
     EXPECT_LT(manager->countDown, 2);
+}
+
+// A wave cleared just after the fade began: the new wave stops the old fade, so its own
+// countdown stays shown; kills reported after the clear start no second routine.
+TEST_F(WaveManagerTest, AWaveClearedDuringTheFadeKeepsItsCountdownShown) {
+    manager->warmupTime = 0.5f;
+    engine.runFor(3.4);  // released, and the fade is under way
+    const auto* widget = player->warmupUiObj->getComponent<eng::Text>();
+    ASSERT_LT(widget->color.a, 1);
+    clearWave();
+    manager->SpawnedNpcGone(spawner(0));  // a late report of the cleared wave
+    EXPECT_EQ(manager->runWavesCompleted, 1);
+    engine.runFor(1.5);
+    EXPECT_EQ(manager->waveNumber, 2);
+    EXPECT_TRUE(widget->enabled());
+    EXPECT_EQ(widget->color.a, 1);
+}
+
+TEST_F(WaveManagerTest, TheFadeHidesAnOfferStillShowing) {
+    manager->warmupTime = 0.5f;
+    manager->waveNumber = 2;
+    engine.frame();
+    ASSERT_TRUE(manager->tryGunPanel->activeSelf());
+    ASSERT_TRUE(engine.runUntil([&] { return manager->countDown <= -2.75f; }, 20));  // the fade begins
+    EXPECT_TRUE(manager->tryGunPanel->activeSelf());
+    ASSERT_TRUE(engine.runUntil([&] { return manager->tempColor.a <= 0; }, 10));
+    EXPECT_FALSE(manager->tryGunPanel->activeSelf());
+}
+
+TEST_F(WaveManagerTest, WithoutTheCameraControllerItLogsOnceAndStops) {
+    eng::SceneObject::find("Main Camera")->setActive(false);
+    eng::LogCapture log;
+    engine.runFrames(5);
+    EXPECT_EQ(log.count("finds no camera controller on the main camera; the waves do not run."), 1);
+    EXPECT_FALSE(manager->enabled());
 }
 
 TEST_F(WaveManagerTest, TryGunOfferPicksItsOptionOncePerWave) {

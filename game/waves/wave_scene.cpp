@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/content/json_scene_source.h"
+#include "engine/content/recipe_reading.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/services/log.h"
@@ -110,60 +111,39 @@ constexpr const char* kSwitchName = "ModeContentSwitch";
 constexpr const char* kArenaName = "WaveArena";
 constexpr const char* kPlayerPath = "/PlayerRig/Player";
 
-const Json& need(const Json& object, const char* key, const std::string& where) {
-    if (!object.is_object() || !object.contains(key)) throw SceneRecipeError(where + "." + key + ": missing");
-    return object[key];
-}
-
-float number(const Json& value, const std::string& where) {
-    if (!value.is_number()) throw SceneRecipeError(where + ": expected a number, found " + value.dump());
-    return value.get<float>();
-}
-
-float numberOr(const Json& object, const char* key, float otherwise, const std::string& where) {
-    return object.contains(key) ? number(object[key], where + "." + key) : otherwise;
-}
-
-std::string name(const Json& value, const std::string& where) {
-    if (!value.is_string()) throw SceneRecipeError(where + ": expected a name, found " + value.dump());
-    return value.get<std::string>();
-}
-
-const Json& list(const Json& value, const std::string& where, std::size_t minimumSize) {
-    if (!value.is_array() || value.size() < minimumSize)
-        throw SceneRecipeError(where + ": expected a list of at least " + std::to_string(minimumSize) +
-                               " entries, found " + value.dump());
-    return value;
-}
-
-std::string at(const std::string& where, std::size_t i) { return where + "[" + std::to_string(i) + "]"; }
+using eng::recipe::index;
+using eng::recipe::list;
+using eng::recipe::member;
+using eng::recipe::number;
+using eng::recipe::numberOr;
+using eng::recipe::text;
 
 Json placedAt(const std::string& objectName, const Json& spot, const std::string& where) {
     list(spot, where, 2);
-    const float yaw = spot.size() > 2 ? number(spot[2], at(where, 2)) : 0;
+    const float yaw = spot.size() > 2 ? number(spot[2], index(where, 2)) : 0;
     return {{"name", objectName},
-            {"position", {number(spot[0], at(where, 0)), 0, number(spot[1], at(where, 1))}},
+            {"position", {number(spot[0], index(where, 0)), 0, number(spot[1], index(where, 1))}},
             {"rotation", {0, yaw, 0}}};
 }
 
 // One wave record per entry: the counts per spawner, one load and one delay for all of them.
 Json waveRecords(const Json& section, std::size_t spawners, const std::string& where) {
-    const std::string defaultSoldier = name(need(section, "soldier", where), where + ".soldier");
-    const Json& entries = list(need(section, "waves", where), where + ".waves", 1);
+    const std::string defaultSoldier = text(member(section, "soldier", where), where + ".soldier");
+    const Json& entries = list(member(section, "waves", where), where + ".waves", 1);
     Json waves = Json::array();
     for (std::size_t w = 0; w < entries.size(); ++w) {
-        const std::string here = at(where + ".waves", w);
+        const std::string here = index(where + ".waves", w);
         const Json& entry = entries[w];
-        const Json& counts = list(need(entry, "counts", here), here + ".counts", spawners);
+        const Json& counts = list(member(entry, "counts", here), here + ".counts", spawners);
         if (counts.size() != spawners)
             throw SceneRecipeError(here + ".counts: one count per spawner (" + std::to_string(spawners) + ")");
         const int load = static_cast<int>(numberOr(entry, "load", 1, here));
         const float delay = numberOr(entry, "delay", 2, here);
-        const std::string soldier = entry.contains("soldier") ? name(entry["soldier"], here + ".soldier") : defaultSoldier;
+        const std::string soldier = entry.contains("soldier") ? text(entry["soldier"], here + ".soldier") : defaultSoldier;
         Json record = {{"NpcCounts", Json::array()}, {"NpcLoads", Json::array()}, {"NpcDelay", Json::array()},
                        {"NpcTypes", Json::array()}};
         for (std::size_t i = 0; i < spawners; ++i) {
-            record["NpcCounts"].push_back(static_cast<int>(number(counts[i], at(here + ".counts", i))));
+            record["NpcCounts"].push_back(static_cast<int>(number(counts[i], index(here + ".counts", i))));
             record["NpcLoads"].push_back(load);
             record["NpcDelay"].push_back(delay);
             record["NpcTypes"].push_back(soldier);
@@ -175,7 +155,7 @@ Json waveRecords(const Json& section, std::size_t spawners, const std::string& w
 
 void addWaveContent(const Json& recipe, Json& document) {
     const std::string where = "waves";
-    const Json& section = need(recipe, "waves", "recipe");
+    const Json& section = member(recipe, "waves", "recipe");
     Json& objects = document["objects"];
 
     Json storyContent = Json::array();
@@ -185,16 +165,16 @@ void addWaveContent(const Json& recipe, Json& document) {
             storyContent.push_back("/" + rootName);
     }
 
-    const Json& spawnerSpots = list(need(section, "spawners", where), where + ".spawners", 1);
+    const Json& spawnerSpots = list(member(section, "spawners", where), where + ".spawners", 1);
     Json arenaChildren = Json::array();
-    arenaChildren.push_back(layoutGeometry(recipe, name(need(section, "layout", where), where + ".layout"),
+    arenaChildren.push_back(layoutGeometry(recipe, text(member(section, "layout", where), where + ".layout"),
                                            numberOr(section, "cover", 1, where), where + ".layout"));
-    arenaChildren.push_back(placedAt("PlayerStart", need(section, "spawn", where), where + ".spawn"));
-    const std::string contentName = name(need(section, "content", where), where + ".content");
+    arenaChildren.push_back(placedAt("PlayerStart", member(section, "spawn", where), where + ".spawn"));
+    const std::string contentName = text(member(section, "content", where), where + ".content");
     Json spawnerRefs = Json::array();
     for (std::size_t i = 0; i < spawnerSpots.size(); ++i) {
         const std::string spawnerName = "Spawner" + std::to_string(i + 1);
-        Json spawner = placedAt(spawnerName, spawnerSpots[i], at(where + ".spawners", i));
+        Json spawner = placedAt(spawnerName, spawnerSpots[i], index(where + ".spawners", i));
         spawner["components"] = {{{"type", "WaveSpawner"}, {"fields", {{"waveManager", "/" + contentName}}}}};
         arenaChildren.push_back(std::move(spawner));
         spawnerRefs.push_back("/" + std::string(kArenaName) + "/" + spawnerName);

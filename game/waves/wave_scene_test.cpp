@@ -149,6 +149,17 @@ TEST_F(WaveSceneTest, TheVideoOffersRefillHealthOrGiveGrenadesWhileTheRunLives) 
     watch();
     EXPECT_EQ(PlayerArsenal::instance->GetGrenadeAmount(), grenades + GameManager::kVideoGrenades);
 
+    // A try-gun option: the weapon comes with the video's reward, in hand at once.
+    eng::SceneObject& offer = *find("/WaveMode/Canvas/TryGunPanel");
+    ASSERT_EQ(offer.transform().childCount(), 4);
+    offer.setActive(true);
+    TryGunOption& option = *offer.transform().child(0).gameObject().getComponent<TryGunOption>();
+    option.OnTryGunButton();
+    EXPECT_FALSE(offer.activeSelf());
+    watch();
+    engine.runFor(1);
+    EXPECT_EQ(PlayerArsenal::instance->currentWeapon, option.weaponSlot);
+
     network.config().adSeconds = 8;
     manager.WatchHealthVideo();
     ASSERT_TRUE(engine.runUntil([&] { return network.showingFullScreen() == ads::Format::Rewarded; }, 15));
