@@ -45,7 +45,7 @@ float luminance(eng::Color c) {
 // Stand-in pictures: each sprite the content names is drawn as a plain shape in its base
 // colour times the image's colour, as a sprite's pixels are tinted, so badges, the cross-hair
 // and the fire button read as what they are.
-enum class Art { Plain, Lock, Video, Crosshair, Fire, Run, Tick, Minimap, Weapon, Star, Frame, Backdrop };
+enum class Art { Plain, Card, Lock, Video, Crosshair, Fire, Run, Tick, Minimap, Weapon, Star, Frame, Backdrop };
 
 struct SpriteArt {
     Art art = Art::Plain;
@@ -66,6 +66,7 @@ SpriteArt artOf(std::string_view sprite) {
     if (has("star")) return {Art::Star, {1, 0.8f, 0.2f, 1}};
     if (has("highlight")) return {Art::Frame, {1, 0.78f, 0.2f, 1}};
     if (has("current_mission")) return {Art::Frame, {0.22f, 0.52f, 0.92f, 1}};
+    if (has("panel")) return {Art::Card, {1, 1, 1, 1}};
     if (has("price_tag")) return {Art::Plain, {0.98f, 0.84f, 0.4f, 1}};
     if (has("loading") || has("splash")) return {Art::Backdrop, {0.78f, 0.82f, 0.9f, 1}};
     if (sprite.starts_with("slide_") || has("promo")) {
@@ -131,6 +132,18 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
         case Art::Plain:
             list.AddRectFilled(lo, {lo.x + r.size.x * fill, hi.y}, face, rounding);
             break;
+        case Art::Card: {
+            // A light dialog over a menu: a soft shadow and an edge lift it off what is beneath
+            // (a dark shade over a level needs neither).
+            const bool lifted = luminance(colour) > 0.5f;
+            const float drop = std::max(side * 0.02f, 3.0f);
+            if (lifted)
+                list.AddRectFilled({lo.x + drop, lo.y + drop}, {hi.x + drop, hi.y + drop},
+                                   colourOf({0, 0, 0, 0.25f}, alpha * colour.a), 6);
+            list.AddRectFilled(lo, hi, face, lifted ? 6 : 0);
+            if (lifted) list.AddRect(lo, hi, colourOf(kEdge, alpha * colour.a), 6);
+            break;
+        }
         case Art::Backdrop: {
             const eng::Color low{colour.r * 0.72f, colour.g * 0.74f, colour.b * 0.8f, colour.a};
             list.AddRectFilledMultiColor(lo, hi, face, face, colourOf(low, alpha), colourOf(low, alpha));
