@@ -26,7 +26,6 @@
 #include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 #include "game/squad/squad_spawner.h"
-#include "kits/ads/ads.h"
 
 namespace game {
 namespace {
@@ -160,7 +159,7 @@ void GamePlayController::selectWeapon(int slot) {
 // ---- Every frame ---------------------------------------------------------------------------
 
 void GamePlayController::update() {
-    holdTimeUnderFullScreenAd();
+    adHold_.update();
     if (winCredited_ && reward != rewardPaid_) payLateReports();
     if (leaving_) return;
     checkLoss();
@@ -461,22 +460,6 @@ void GamePlayController::SetMouseSensitivitySlider() {
     const SaveManager* store = SaveManager::Instance.get();
     if (store && mouseSensitivitySlider && mouseSensitivitySlider->value() != store->state.mouseSensitivity) {
         mouseSensitivitySlider->setValueWithoutNotify(store->state.mouseSensitivity);
-    }
-}
-
-// ---- Full-screen ads --------------------------------------------------------------------------
-
-void GamePlayController::holdTimeUnderFullScreenAd() {
-    const ads::Network* network = ads::Network::current();
-    const bool adOnScreen = network && network->showingFullScreen().has_value();
-    if (adOnScreen && !heldForAd_) {
-        heldForAd_ = true;
-        scaleBeforeAd_ = eng::Time::timeScale();
-        eng::Time::setTimeScale(0);
-    } else if (!adOnScreen && heldForAd_) {
-        heldForAd_ = false;
-        // A reward that resumed the game as the ad closed keeps its scale.
-        if (eng::Time::timeScale() == 0) eng::Time::setTimeScale(scaleBeforeAd_);
     }
 }
 

@@ -11,9 +11,8 @@
 // unless a due win comes first. Restart, Home and Next put the mission in a leaving state:
 // clock cancelled, no loss, prompt or win steps while the next scene loads.
 //
-// While a full-screen ad is on screen during a mission, scaled time stands still (as on a
-// phone, where the ad covers the game); the time scale the ad found is given back when it
-// goes, unless something set another meanwhile.
+// While a full-screen ad is on screen during a mission, scaled time stands still
+// (FullScreenAdHold).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "engine/core/reflection.h"
 #include "engine/math/math.h"
 #include "engine/routine/routine.h"
+#include "game/level/full_screen_ad_hold.h"
 #include "game/level/game_models.h"
 
 namespace game {
@@ -153,7 +153,6 @@ private:
     void payLateReports();
     bool missionOver() const { return winCredited_ || lossSettled_ || leaving_; }
     void applyAutoShoot();
-    void holdTimeUnderFullScreenAd();
     void showPanelAtAuthoredScale(const eng::Ref<eng::SceneObject>& panel, const eng::Vec3& authored);
     bool anyOfTheSixPanelsShowing() const;
     void startClock();
@@ -175,9 +174,7 @@ private:
     bool leaving_ = false;
     bool tdmRunning_ = false;
     bool warnedNoLevel_ = false;
-    // Scaled time held still under a full-screen ad: the scale found, and whether held.
-    bool heldForAd_ = false;
-    float scaleBeforeAd_ = 1;
+    FullScreenAdHold adHold_;
     eng::Vec3 objectivePanelScale_{1, 1, 1};
     eng::Vec3 tdmCanvasScale_{1, 1, 1};
     std::vector<eng::SceneObject*> tagged_;  // reused by countEnemies

@@ -60,6 +60,7 @@ void GameManager::MakeSingleton() {
 
 void GameManager::update() {
     if (Instance.get() != this) return;
+    adHold_.update();
     if (!fpsPlayer) fpsPlayer = FirstPersonPlayer::instance;
     if (!fpsPlayer) {
         eng::Log::error("GameManager '" + gameObject().path() + "' finds no player; the run cannot end.");

@@ -2,7 +2,8 @@
 // player, ends the run when the player dies (stopping the waves and paying the run's reward
 // once), and handles pause, resume, restart, home and the look-sensitivity slider. On its
 // first frame it equips the player as a story mission does: every purchased weapon, the
-// shop's choice in hand. The two video dialogues ask for a rewarded video: a health refill
+// shop's choice in hand. Under a full-screen ad the run stands still, as a mission does.
+// The two video dialogues ask for a rewarded video: a health refill
 // or grenades, given only while this run lives.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
+#include "game/level/full_screen_ad_hold.h"
 
 namespace eng {
 class Slider;
@@ -92,6 +94,8 @@ private:
     void askRewardedVideo(void (GameManager::*reward)(), const char* what);
     eng::Routine waitTime(float time);
     eng::Routine loadWithProgress(std::string sceneName);
+
+    FullScreenAdHold adHold_;
 };
 
 }  // namespace game

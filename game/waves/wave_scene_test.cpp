@@ -170,5 +170,22 @@ TEST_F(WaveSceneTest, TheVideoOffersRefillHealthOrGiveGrenadesWhileTheRunLives) 
     EXPECT_EQ(log.count("The health refill reward came after its wave run was gone; nothing to give"), 1);
 }
 
+// A full-screen ad covers the run as it covers a mission: the warm-up stands still under it.
+TEST_F(WaveSceneTest, TheRunStandsStillUnderAFullScreenAd) {
+    startAds();
+    load(GameMode::Waves);
+    engine.runFor(1);
+    Ads_Calling_Helper::ShowInterstitialStart();
+    ASSERT_TRUE(engine.runUntil([&] { return network.showingFullScreen().has_value(); }, 5));
+    engine.frame();
+    EXPECT_EQ(eng::Time::timeScale(), 0);
+    const float countDown = waves->countDown;
+    engine.runFor(3);
+    EXPECT_EQ(waves->countDown, countDown);
+    ASSERT_TRUE(engine.runUntil([&] { return !network.showingFullScreen().has_value(); }, 10));
+    engine.frame();
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
 }  // namespace
 }  // namespace game::mission_test
