@@ -45,7 +45,7 @@ const FolderRule kRules[] = {
     {"engine/input",          {"engine/core", "engine/math", "engine/services"}},
     {"engine/nav",            {"engine/core", "engine/math", "engine/services"}},
     {"engine/physics",        {"engine/core", "engine/math", "engine/services"}},
-    {"engine/ui",             {"engine/content", "engine/core", "engine/math", "engine/services"}},
+    {"engine/ui",             {"engine/content", "engine/core", "engine/math", "engine/routine", "engine/services"}},
     {"engine/render",         {"engine/content", "engine/core", "engine/math", "engine/physics", "engine/services"}},
     {"engine/anim",           {"engine/content", "engine/core", "engine/math", "engine/services", "engine/ui"}},
 

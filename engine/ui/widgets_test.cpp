@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/ui/loading_bar.h"
 
 namespace eng {
 namespace {
@@ -193,6 +195,36 @@ TEST_F(WidgetsTest, ShownNumbersAndTextsWriteOnlyWhatChangedAndSkipAnUnsetWidget
     EXPECT_EQ(text.text, "$5");
     showNumber(nullptr, 3);
     showText(nullptr, "x");
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// A bar fed by a load rises with it, reads full at the hold, and may go before the load ends.
+TEST(LoadingBarTest, FollowsTheLoadUntilItEndsEvenWhenTheBarGoesFirst) {
+    Engine engine;
+    engine.scenes().registerScene("Next", [](Scene& s) { s.createObject("Fresh"); });
+    SceneObject& holder = SceneObject::create("Holder");
+    Slider& bar = SceneObject::create("Bar").addComponent<Slider>();
+    std::shared_ptr<AsyncLoad> load = engine.scenes().loadSceneAsync("Next");
+    ASSERT_TRUE(load);
+    load->allowSceneActivation = false;
+    struct Follower : Component {};
+    Follower& follower = holder.addComponent<Follower>();
+    follower.startRoutine(followOnLoadingBar(load, &bar));
+    engine.frame();
+    engine.frame();
+    EXPECT_GT(bar.value(), 0.0f);
+    for (int i = 0; i < 60; ++i) engine.frame();
+    EXPECT_FLOAT_EQ(bar.value(), 1.0f);
+    destroy(&bar.gameObject());
+    engine.frame();
+    load->allowSceneActivation = true;
+    EXPECT_TRUE(engine.runUntil([&] { return load->isDone; }, 5));
+    EXPECT_NE(SceneObject::find("Fresh"), nullptr);
 }
 
 }  // namespace

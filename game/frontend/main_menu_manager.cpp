@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "engine/ui/loading_bar.h"
 #include "game/ads/ads_calling_helper.h"
 #include "game/profile/prefs.h"
 #include "game/profile/save_manager.h"
@@ -350,11 +351,7 @@ void MainMenuManager::LoadAsynchronously(const std::string& sceneName) {
 eng::Routine MainMenuManager::loadInBackground(std::string sceneName) {
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(sceneName);
     eng::setActive(loadingPanel, true);
-    if (!load) co_return;
-    while (!load->isDone && !load->failed) {
-        if (loadingSlider) loadingSlider->setValue(load->barProgress());
-        co_await eng::nextFrame();
-    }
+    co_await eng::followOnLoadingBar(std::move(load), loadingSlider);
 }
 
 void MainMenuManager::reflect(eng::Reflection<MainMenuManager>& r) {

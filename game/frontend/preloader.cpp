@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/services/services.h"
+#include "engine/ui/loading_bar.h"
 #include "game/profile/prefs.h"
 
 namespace game {
@@ -55,11 +56,7 @@ void Preloader::beginLoading() {
 eng::Routine Preloader::loadMenu() {
     co_await eng::seconds(kLoadDelaySeconds);
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(kMenuScene);
-    if (!load) co_return;
-    while (!load->isDone && !load->failed) {
-        if (loadingSlider) loadingSlider->setValue(load->barProgress());
-        co_await eng::nextFrame();
-    }
+    co_await eng::followOnLoadingBar(std::move(load), loadingSlider);
 }
 
 void Preloader::reflect(eng::Reflection<Preloader>& r) {

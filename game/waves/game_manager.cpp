@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/services/log.h"
+#include "engine/ui/loading_bar.h"
 #include "engine/ui/widgets.h"
 #include "game/ads/ads_calling_helper.h"
 #include "game/player/first_person_player.h"
@@ -152,11 +153,7 @@ void GameManager::leaveFor(const std::string& sceneName) {
 eng::Routine GameManager::loadWithProgress(std::string sceneName) {
     std::shared_ptr<eng::AsyncLoad> load = eng::Engine::current().scenes().loadSceneAsync(sceneName);
     eng::setActive(loadingPanel, true);
-    if (!load) co_return;
-    while (!load->isDone && !load->failed) {
-        if (loadingSlider) loadingSlider->setValue(load->barProgress());
-        co_await eng::nextFrame();
-    }
+    co_await eng::followOnLoadingBar(std::move(load), loadingSlider);
 }
 
 void GameManager::OnRefillHealthButton() {
