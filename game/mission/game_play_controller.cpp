@@ -16,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "game/ads/ads_calling_helper.h"
 #include "game/level/level_model.h"
+#include "game/mission/pickups_and_triggers.h"
 #include "game/npc/ai.h"
 #include "game/player/agent_registry.h"
 #include "game/player/damage.h"
@@ -263,8 +264,9 @@ void GamePlayController::checkWinCityOfDeath() {
     }
 }
 
-// One death-match phase at a time: the next may start once the last has ended and the
-// squad is still clear.
+// One death-match phase at a time: the next may start once the last has ended, the squad
+// is still clear and the last brought no enemy who still stands (else its banner would come
+// back over the fight every few seconds).
 void GamePlayController::checkWinSquad() {
     const SquadSpawner* spawner = SquadSpawner::instance.get();
     const FirstPersonPlayer* p = player.get();
@@ -273,13 +275,21 @@ void GamePlayController::checkWinSquad() {
     if (deadZoneMission == 2 || deadZoneMission == 5) {
         CheckGameWin();
         isGameWin = false;
-    } else if (!tdmRunning_ && !TDM_WIN && !missionOver()) {
+    } else if (!tdmRunning_ && !TDM_WIN && !missionOver() && !deathMatchEnemiesStanding()) {
         startRoutine(TDMSTART());
     }
     if (TDM_WIN) {
         CheckGameWin();
         isGameWin = false;
     }
+}
+
+bool GamePlayController::deathMatchEnemiesStanding() const {
+    if (!TDMSpawner || !TDMSpawner->activeInHierarchy()) return false;
+    for (const Enemy* enemy : TDMSpawner->getComponentsInChildren<Enemy>()) {
+        if (!enemy->counted()) return true;
+    }
+    return false;
 }
 
 void GamePlayController::checkEndCutscene() {
@@ -383,6 +393,7 @@ void GamePlayController::ShowGameWin() {
     if (!winCredited_ || leaving_) return;
     EnablePanel(gameWinPanel.get());
     eng::setActive(gameOverPanel2, false);
+    eng::setActive(TDMCanvas, false);
     playCue(&SoundManager::GameCompleteSound);
     eng::Time::setTimeScale(0);
     if (storyMode_ && missionNumber_ == static_cast<std::int32_t>(Levels.size()) && nextButton) {
@@ -420,6 +431,7 @@ void GamePlayController::ShowGameOver() {
     if (store) eng::showText(gameOverTotalCoinsText.get(), "$" + std::to_string(store->state.gold));
     EnablePanel(gameOverPanel.get());
     eng::setActive(gameOverPanel2, false);
+    eng::setActive(TDMCanvas, false);
     playCue(&SoundManager::GameOverSound);
 }
 

@@ -148,6 +148,7 @@ private:
     void checkWinCityOfDeath();
     void checkWinSquad();
     void checkEndCutscene();
+    bool deathMatchEnemiesStanding() const;
     void hideKillLabelsAfterTheirMoment();
     void creditWin();
     void payLateReports();

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
+#include "game/mission/pickups_and_triggers.h"
 #include "game/player/weapon_handler.h"
 #include "game/squad/soldier_health.h"
 
@@ -237,6 +238,31 @@ TEST_F(MissionTest, ADeadZoneMissionOtherThanTwoAndFiveGoesOnToOneDeathMatchPhas
     mission->TDM_Count = 0;
     engine.frame();
     EXPECT_TRUE(mission->winCredited());
+}
+
+// A phase that brought enemies is the last while they stand: no banner comes back over the
+// fight, and a win that falls while a banner shows takes the banner away with it.
+TEST_F(MissionTest, ADeathMatchPhaseWithEnemiesStandingIsNotRepeatedAndTheWinTakesItsBanner) {
+    openDeadZone(1);
+    play();
+    eng::SceneObject& soldier = eng::SceneObject::create("PhaseSoldier");
+    soldier.transform().setParent(&mission->TDMSpawner->transform());
+    soldier.addComponent<Enemy>();
+    squad->activeEnemies = 0;
+    mission->isGameWin = true;
+    engine.runFor(5.7);
+    ASSERT_TRUE(shows(mission->TDMSpawner));
+    engine.runFor(6);
+    EXPECT_FALSE(mission->tdmRunning());
+    EXPECT_FALSE(shows(mission->TDMCanvas));
+
+    eng::destroy(&soldier);
+    engine.frame();
+    engine.runFor(2.1);
+    ASSERT_TRUE(shows(mission->TDMCanvas)) << "the phase brought no one left standing: the next may come";
+    mission->TDM_Count = 0;
+    ASSERT_TRUE(engine.runUntil([&] { return shows(mission->gameWinPanel); }, 10));
+    EXPECT_FALSE(shows(mission->TDMCanvas));
 }
 
 TEST_F(MissionTest, DeadZoneMissionTwoIsWonWhenTheSquadIsClear) {
