@@ -631,16 +631,22 @@ void Autopilot::watchForStuck(float deltaSeconds) {
 
 // ---- Senses and hands -----------------------------------------------------------------------
 
+// The first thing along the line that is not the player's own body decides: the eye can
+// sit on the surface of the player's capsule as the head bobs and the body steps.
 bool Autopilot::canSee(const RegisteredAgent& enemy, const eng::Vec3& eye) {
     const eng::Vec3 line = bodyPoint(enemy) - eye;
     const float length = glm::length(line);
     if (length < 1e-4f) return true;
     raysCast_ += 1;
-    if (!eng::Physics::raycast(eye, line, hit_, length, eng::kDefaultRaycastLayers,
-                               eng::QueryTriggers::Ignore))
-        return true;
-    const eng::Transform* struck = hit_.transform();
-    return struck && (struck == &enemy.transform() || struck->isChildOf(enemy.transform()));
+    eng::Physics::raycastAll(eye, line, hits_, length, eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore);
+    const eng::Transform& self = player_->transform();
+    for (const eng::RaycastHit& hit : hits_) {
+        const eng::Transform* struck = hit.transform();
+        if (!struck) continue;
+        if (struck == &self || struck->isChildOf(self)) continue;
+        return struck == &enemy.transform() || struck->isChildOf(enemy.transform());
+    }
+    return true;
 }
 
 eng::Vec3 Autopilot::eyePosition() const {

@@ -11,7 +11,8 @@
 // an empty magazine (or a low one when nothing is in sight), switches to another loaded
 // weapon when the one in hand is dry, walks to a health pickup when low on health and to a
 // dropped gun's rounds when low on them, aims down the sights beyond arm's length, and
-// presses "Okay" and "Next" on the panels that offer them. Skill sets reaction, aim error and turn speed.
+// presses "Okay", "Next" and the low health panel's refill on the panels that offer them.
+// Skill sets reaction, aim error and turn speed.
 // Every random draw comes from the run's seeded generator, so a run repeats.
 //
 // States, entered in one place (enter), logged when logStates is set:
@@ -100,8 +101,9 @@ public:
     float thinkInterval = 0.1f;
     // Farther than this from an enemy in sight, it keeps walking while it shoots.
     float closeInDistance = 18;
-    // Panel buttons it presses, by label, after `panelDelaySeconds` of real time.
-    std::vector<std::string> panelButtons{"Okay", "Next"};
+    // Panel buttons it presses, by label, after `panelDelaySeconds` of real time; the low
+    // health panel, which holds the game until answered, offers only its refill.
+    std::vector<std::string> panelButtons{"Okay", "Next", "Refill Health (Video)"};
     float panelDelaySeconds = 0.8f;
     bool logStates = false;
 
@@ -218,7 +220,7 @@ private:
         RegisteredAgent* agent;
     };
     std::vector<Candidate> candidates_;
-    eng::RaycastHit hit_;
+    std::vector<eng::RaycastHit> hits_;
 };
 
 // The autopilot's place in the run: a survivor of scene loads that, while switched on,
