@@ -263,6 +263,6 @@ void BM_FirefightFrameBare(benchmark::State& state) {
     }
     state.counters["hits/frame"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FirefightFrameBare)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirefightFrameBare)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -68,7 +68,7 @@ void BM_SightRayAmongSoldiersBareBullet(benchmark::State& state) {
         benchmark::DoNotOptimize(callback.m_closestHitFraction);
     }
 }
-BENCHMARK(BM_SightRayAmongSoldiersBareBullet)->Arg(0)->Arg(200);
+BENCHMARK(BM_SightRayAmongSoldiersBareBullet)->Arg(0)->Arg(50)->Arg(200)->Arg(400);
 
 // ---- N soldiers walking, then one step ----------------------------------------------------------
 
@@ -116,7 +116,7 @@ void BM_SoldierCapsuleSweepBareBullet(benchmark::State& state) {
         benchmark::DoNotOptimize(callback.m_closestHitFraction);
     }
 }
-BENCHMARK(BM_SoldierCapsuleSweepBareBullet)->Arg(200);
+BENCHMARK(BM_SoldierCapsuleSweepBareBullet)->Arg(50)->Arg(200)->Arg(400);
 
 // ---- A step with M crates at rest ---------------------------------------------------------------
 
@@ -148,7 +148,7 @@ void BM_PhysicsStepRestingCratesBareBullet(benchmark::State& state) {
     btDiscreteDynamicsWorld& bullet = PhysicsWorld::get().impl().world;
     for (auto _ : state) bullet.stepSimulation(0.02f, 0);
 }
-BENCHMARK(BM_PhysicsStepRestingCratesBareBullet)->Arg(100)->Arg(800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepRestingCratesBareBullet)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 // ---- The first ray after the world changes ------------------------------------------------------
 
@@ -181,6 +181,14 @@ void BM_RayAfterAStaticColliderMoves(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RayAfterAStaticColliderMoves)->Arg(500)->Arg(5000);
+
+// The peer of the one above: the sync alone, nothing moved, which compares every collider's
+// fields as a step does.
+void BM_SyncWithNothingMoved(benchmark::State& state) {
+    Battlefield field(int(state.range(0)), 0);
+    for (auto _ : state) Physics::syncTransforms();
+}
+BENCHMARK(BM_SyncWithNothingMoved)->Arg(500)->Arg(5000);
 
 // The peer: the same rays in a world that does not change.
 void BM_RayInAnUnchangedWorld(benchmark::State& state) {

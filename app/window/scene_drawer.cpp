@@ -335,12 +335,14 @@ void SceneDrawer::drawLines(const eng::Camera& camera, const Mat4& viewProjectio
         if (!line || line->positionCount() < 2) continue;
         if (!(camera.cullingMask & (1 << line->gameObject().layer()))) continue;
         const Mat4 toWorld = line->useWorldSpace ? Mat4(1) : line->transform().localToWorldMatrix();
+        const bool flat = line->alignment == eng::LineAlignment::TransformZ;
+        const Vec3 facing = line->transform().forward();
         const std::vector<Vec3>& points = line->positions();
         const std::size_t n = points.size(), segments = line->loop ? n : n - 1;
         for (std::size_t i = 0; i < segments; ++i) {
             float t0 = float(i) / float(segments), t1 = float(i + 1) / float(segments);
             Vec3 a = Vec3(toWorld * Vec4(points[i], 1)), b = Vec3(toWorld * Vec4(points[(i + 1) % n], 1));
-            Vec3 across = glm::cross(b - a, eye - a);
+            Vec3 across = glm::cross(b - a, flat ? facing : eye - a);
             if (glm::length(across) < 1e-6f) continue;
             across = glm::normalize(across);
             auto width = [&](float t) { return glm::mix(line->startWidth, line->endWidth, t) * 0.5f; };

@@ -1,6 +1,7 @@
 #include "app/window/ui_layout.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/pointer_events.h"
@@ -74,25 +75,58 @@ bool fillsArea(const SceneObject& object, Role role, bool canvasLevel) {
     return role == Role::Image && !hasActiveChild(object);
 }
 
-struct Row {
-    std::vector<std::pair<const SceneObject*, Vec2>> items;
-    Vec2 size{0, 0};
+}  // namespace
+
+// The rows a set of flowing children makes: each row a run of `items`. One list for each
+// depth of nesting, kept between layouts, so a layout allocates only while it grows.
+struct UiLayout::RowList {
+    struct Item {
+        const SceneObject* object;
+        Vec2 size;
+    };
+    struct Row {
+        std::size_t first = 0, last = 0;  // into items
+        Vec2 size{0, 0};
+    };
+    std::vector<Item> items;
+    std::vector<Row> rows;
 };
 
-}  // namespace
+// A list of the pool, held while its rows are read.
+class UiLayout::Flow {
+public:
+    explicit Flow(UiLayout& layout) : layout_(layout), list_(layout.acquireRows()) {}
+    ~Flow() { --layout_.rowDepth_; }
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+    RowList& list() { return list_; }
+
+private:
+    UiLayout& layout_;
+    RowList& list_;
+};
+
+UiLayout::UiLayout() = default;
+UiLayout::~UiLayout() = default;
+
+UiLayout::RowList& UiLayout::acquireRows() {
+    if (rowDepth_ == rowPool_.size()) rowPool_.push_back(std::make_unique<RowList>());
+    RowList& list = *rowPool_[rowDepth_++];
+    list.items.clear();
+    list.rows.clear();
+    return list;
+}
 
 CanvasFit CanvasFit::into(Vec2 windowPixels) {
     eng::CanvasFit fit = eng::CanvasFit::into(windowPixels);
     return {fit.scale, fit.offset};
 }
 
-// The rows a set of flowing children makes within `maxWidth`.
 struct UiLayout::Box {
-    // Children that flow: not `skip` (a widget's label), not anchored, and not those that
-    // fill the area they sit in.
-    static std::vector<Row> rows(UiLayout& layout, const SceneObject& parent, const SceneObject* skip,
-                                 float maxWidth, bool canvasLevel = false) {
-        std::vector<Row> rows(1);
+    // Children that flow within `maxWidth`: not `skip` (a widget's label), not anchored, and
+    // not those that fill the area they sit in.
+    static void rows(UiLayout& layout, RowList& out, const SceneObject& parent, const SceneObject* skip,
+                     float maxWidth, bool canvasLevel = false) {
         bool rowIsText = false;
         for (const eng::Transform* t : parent.transform().children()) {
             const SceneObject& child = t->gameObject();
@@ -102,27 +136,32 @@ struct UiLayout::Box {
             Vec2 size = layout.measure(child, maxWidth);
             if (size.x <= 0 || size.y <= 0) continue;
             const bool isText = role == Role::Text;
-            if (!rows.back().items.empty() &&
-                (isText || rowIsText || rows.back().size.x + kGap + size.x > maxWidth))
-                rows.emplace_back();
-            Row& row = rows.back();
-            row.size.x += (row.items.empty() ? 0 : kGap) + size.x;
+            if (out.rows.empty() || isText || rowIsText || out.rows.back().size.x + kGap + size.x > maxWidth)
+                out.rows.push_back({out.items.size(), out.items.size(), {0, 0}});
+            RowList::Row& row = out.rows.back();
+            row.size.x += (row.first == row.last ? 0 : kGap) + size.x;
             row.size.y = std::max(row.size.y, size.y);
-            row.items.emplace_back(&child, size);
+            out.items.push_back({&child, size});
+            row.last = out.items.size();
             rowIsText = isText;
         }
-        if (rows.back().items.empty()) rows.pop_back();
-        return rows;
     }
 
-    static Vec2 extent(const std::vector<Row>& rows) {
+    static Vec2 extent(const RowList& list) {
         Vec2 size{0, 0};
-        for (const Row& row : rows) {
+        for (const RowList::Row& row : list.rows) {
             size.x = std::max(size.x, row.size.x);
             size.y += row.size.y;
         }
-        if (!rows.empty()) size.y += kGap * float(rows.size() - 1);
+        if (!list.rows.empty()) size.y += kGap * float(list.rows.size() - 1);
         return size;
+    }
+
+    // The extent of `parent`'s flowing children.
+    static Vec2 flowExtent(UiLayout& layout, const SceneObject& parent, const SceneObject* skip, float maxWidth) {
+        Flow flow(layout);
+        rows(layout, flow.list(), parent, skip, maxWidth);
+        return extent(flow.list());
     }
 };
 
@@ -141,16 +180,16 @@ Vec2 UiLayout::measure(const SceneObject& object, float maxWidth) {
             const eng::Text* label = labelOfObject(object);
             if (label) size = glm::max(size, measure_(label->text, float(label->fontSize), 0) + kLabelMargin);
             const SceneObject* skip = label ? &label->gameObject() : nullptr;
-            Vec2 inner = Box::extent(Box::rows(*this, object, skip, maxWidth - 2 * kPadding));
+            Vec2 inner = Box::flowExtent(*this, object, skip, maxWidth - 2 * kPadding);
             if (inner.y > 0) size = {std::max(size.x, inner.x + 2 * kPadding), size.y + inner.y + kPadding};
             return size;
         }
         case Role::Image: {
-            Vec2 inner = Box::extent(Box::rows(*this, object, nullptr, maxWidth - 2 * kPadding));
+            Vec2 inner = Box::flowExtent(*this, object, nullptr, maxWidth - 2 * kPadding);
             return inner.y > 0 ? glm::max(inner + 2 * kPadding, kSwatch) : kSwatch;
         }
         case Role::Group:
-            return Box::extent(Box::rows(*this, object, nullptr, maxWidth));
+            return Box::flowExtent(*this, object, nullptr, maxWidth);
     }
     return {0, 0};
 }
@@ -203,12 +242,15 @@ void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, const
         else if (role == Role::Group && measure(child, inner.size.x) == Vec2(0, 0))
             place(child, anchors, anchors, alpha);
     }
-    std::vector<Row> rows = Box::rows(*this, object, skip, inner.size.x, canvasLevel);
-    Vec2 extent = Box::extent(rows);
+    Flow flow(*this);
+    const RowList& list = flow.list();
+    Box::rows(*this, flow.list(), object, skip, inner.size.x, canvasLevel);
+    Vec2 extent = Box::extent(list);
     float y = inner.min.y + std::max(0.0f, (inner.size.y - extent.y) * 0.5f);
-    for (const Row& row : rows) {
+    for (const RowList::Row& row : list.rows) {
         float x = inner.min.x + (inner.size.x - row.size.x) * 0.5f;
-        for (const auto& [child, size] : row.items) {
+        for (std::size_t i = row.first; i < row.last; ++i) {
+            const auto& [child, size] = list.items[i];
             place(*child, {{x, y + (row.size.y - size.y) * 0.5f}, size}, anchors, alpha);
             x += size.x + kGap;
         }
@@ -224,10 +266,12 @@ void UiLayout::build(Vec2 windowPixels, const MeasureText& measure) {
     for (const eng::Canvas* canvas : eng::Canvas::allEnabled()) {
         const eng::Transform* parent = canvas->transform().parent();
         if (parent && parent->gameObject().getComponentInParent<eng::Canvas>()) continue;  // drawn with its parent
-        canvases_.push_back(canvas);
+        // By sorting order, keeping the enabling order among equals (a stable sort would
+        // borrow a buffer every frame).
+        auto at = std::upper_bound(canvases_.begin(), canvases_.end(), canvas,
+                                   [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        canvases_.insert(at, canvas);
     }
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     const Rect whole{{0, 0}, kCanvasSize};
     for (const eng::Canvas* canvas : canvases_) {
         const SceneObject& root = canvas->gameObject();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct UiNode {
 
 class UiLayout {
 public:
+    UiLayout();
+    ~UiLayout();
+    UiLayout(const UiLayout&) = delete;
+    UiLayout& operator=(const UiLayout&) = delete;
+
     // Size of `text` at `fontSize` canvas units, wrapped at `wrapWidth` units (0: no wrap).
     using MeasureText = std::function<eng::Vec2(std::string_view text, float fontSize, float wrapWidth)>;
 
@@ -84,6 +90,9 @@ public:
 
 private:
     struct Box;
+    struct RowList;
+    class Flow;
+    RowList& acquireRows();
     eng::Vec2 measure(const eng::SceneObject& object, float maxWidth);
     // `anchorArea`: the rectangle anchored children of an object without a RectLayout sit in.
     void place(const eng::SceneObject& object, const Rect& rect, const Rect& anchorArea, float alpha);
@@ -95,6 +104,8 @@ private:
     CanvasFit fit_;
     std::vector<UiNode> nodes_;
     std::vector<const eng::Canvas*> canvases_;
+    std::vector<std::unique_ptr<RowList>> rowPool_;  // one list for each depth of nesting
+    std::size_t rowDepth_ = 0;
 };
 
 }  // namespace window

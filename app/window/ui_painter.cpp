@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "engine/ui/widgets.h"
@@ -43,7 +45,7 @@ float luminance(eng::Color c) {
 // Stand-in pictures: each sprite the content names is drawn as a plain shape in its base
 // colour times the image's colour, as a sprite's pixels are tinted, so badges, the cross-hair
 // and the fire button read as what they are.
-enum class Art { Plain, Lock, Video, Crosshair, Fire, Run, Tick, Minimap, Weapon, Star, Frame, Backdrop };
+enum class Art { Plain, Card, Lock, Video, Crosshair, Fire, Run, Tick, Minimap, Weapon, Star, Frame, Backdrop };
 
 struct SpriteArt {
     Art art = Art::Plain;
@@ -64,8 +66,16 @@ SpriteArt artOf(std::string_view sprite) {
     if (has("star")) return {Art::Star, {1, 0.8f, 0.2f, 1}};
     if (has("highlight")) return {Art::Frame, {1, 0.78f, 0.2f, 1}};
     if (has("current_mission")) return {Art::Frame, {0.22f, 0.52f, 0.92f, 1}};
+    if (has("panel")) return {Art::Card, {1, 1, 1, 1}};
     if (has("price_tag")) return {Art::Plain, {0.98f, 0.84f, 0.4f, 1}};
-    if (has("loading") || has("splash") || has("promo")) return {Art::Backdrop, {0.78f, 0.82f, 0.9f, 1}};
+    if (has("loading") || has("splash")) return {Art::Backdrop, {0.78f, 0.82f, 0.9f, 1}};
+    if (sprite.starts_with("slide_") || has("promo")) {
+        // Pictures of places and offers: each its own muted colour, so a strip of them turns.
+        static constexpr eng::Color kPalette[] = {{0.36f, 0.5f, 0.72f, 1}, {0.62f, 0.38f, 0.36f, 1},
+                                                  {0.38f, 0.6f, 0.46f, 1},  {0.6f, 0.52f, 0.34f, 1},
+                                                  {0.5f, 0.42f, 0.66f, 1}};
+        return {Art::Backdrop, kPalette[std::hash<std::string_view>{}(sprite) % std::size(kPalette)]};
+    }
     return {};
 }
 
@@ -103,6 +113,7 @@ void UiPainter::draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& poin
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     for (const UiNode& node : layout_.nodes()) drawNode(node, pointer);
+    if (const UiNode* list = pointer.openList(layout_)) drawOptions(*list, pointer);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -121,6 +132,18 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
         case Art::Plain:
             list.AddRectFilled(lo, {lo.x + r.size.x * fill, hi.y}, face, rounding);
             break;
+        case Art::Card: {
+            // A light dialog over a menu: a soft shadow and an edge lift it off what is beneath
+            // (a dark shade over a level needs neither).
+            const bool lifted = luminance(colour) > 0.5f;
+            const float drop = std::max(side * 0.02f, 3.0f);
+            if (lifted)
+                list.AddRectFilled({lo.x + drop, lo.y + drop}, {hi.x + drop, hi.y + drop},
+                                   colourOf({0, 0, 0, 0.25f}, alpha * colour.a), 6);
+            list.AddRectFilled(lo, hi, face, lifted ? 6 : 0);
+            if (lifted) list.AddRect(lo, hi, colourOf(kEdge, alpha * colour.a), 6);
+            break;
+        }
         case Art::Backdrop: {
             const eng::Color low{colour.r * 0.72f, colour.g * 0.74f, colour.b * 0.8f, colour.a};
             list.AddRectFilledMultiColor(lo, hi, face, face, colourOf(low, alpha), colourOf(low, alpha));
@@ -142,7 +165,7 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
         }
         case Art::Crosshair: {
             // Four strokes round a gap and a dot, each with a dark edge so it reads on any wall.
-            const float reach = side * 0.5f, gap = side * 0.16f, width = std::max(side * 0.08f, 1.5f);
+            const float reach = side * 0.5f, gap = side * 0.18f, width = std::max(side * 0.1f, 2.0f);
             for (int pass = 0; pass < 2; ++pass) {
                 const ImU32 ink = pass == 0 ? dark : face;
                 const float w = pass == 0 ? width + 2 : width;
@@ -201,9 +224,11 @@ void drawPicture(ImDrawList& list, Art art, const Rect& r, eng::Color colour, fl
             list.AddPolyline(points, 10, colourOf({1, 0.8f, 0.2f, 1}, alpha), ImDrawFlags_Closed, std::max(side * 0.05f, 1.0f));
             break;
         }
-        case Art::Frame:
-            list.AddRect(lo, hi, face, rounding, 0, std::max(side * 0.06f, 3.0f));
+        case Art::Frame: {
+            const float width = std::max(side * 0.025f, 3.0f), in = width * 0.5f;
+            list.AddRect({lo.x + in, lo.y + in}, {hi.x - in, hi.y - in}, face, rounding, 0, width);
             break;
+        }
     }
 }
 
@@ -301,6 +326,28 @@ void UiPainter::drawNode(const UiNode& node, const UiPointer& pointer) {
     }
     if (shadowed) list.AddText(font_, node.fontPixels, {at.x + drop, at.y + drop}, shadow, begin, end, wrap);
     list.AddText(font_, node.fontPixels, at, ink, begin, end, wrap);
+}
+
+}  // namespace window
+
+namespace window {
+
+// An open dropdown's options, over everything else: the chosen one in the accent colour.
+void UiPainter::drawOptions(const UiNode& node, const UiPointer& pointer) {
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    const auto& dropdown = *node.object->getComponent<eng::Dropdown>();
+    const float fontPixels = node.fontPixels > 0 ? node.fontPixels : node.rect.size.y * 0.45f;
+    for (int i = 0; i < int(dropdown.options.size()); ++i) {
+        const Rect r = UiPointer::optionRect(node, i, layout_);
+        const float shade = pointer.hoveredOption() == i ? kHoverShade : 1;
+        list.AddRectFilled(im(r.min), im(r.max()), colourOf(kButtonFace, node.alpha, shade));
+        list.AddRect(im(r.min), im(r.max()), colourOf(kEdge, node.alpha));
+        const std::string& text = dropdown.options[std::size_t(i)];
+        const ImVec2 size = font_->CalcTextSizeA(fontPixels, FLT_MAX, 0, text.data(), text.data() + text.size());
+        const eng::Color ink = i == dropdown.value() ? kAccent : eng::Color{0.2f, 0.2f, 0.2f, 1};
+        list.AddText(font_, fontPixels, {r.min.x + 12, r.min.y + (r.size.y - size.y) * 0.5f}, colourOf(ink, node.alpha),
+                     text.data(), text.data() + text.size());
+    }
 }
 
 }  // namespace window

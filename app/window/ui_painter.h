@@ -30,6 +30,7 @@ public:
 
 private:
     void drawNode(const UiNode& node, const UiPointer& pointer);
+    void drawOptions(const UiNode& dropdown, const UiPointer& pointer);
     ImFont* font_ = nullptr;
     UiLayout layout_;
     UiLayout::MeasureText measure_;

@@ -1,6 +1,7 @@
 #include "app/window/ui_pointer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/widgets.h"
@@ -28,7 +29,40 @@ void UiPointer::drag(eng::Vec2 pixel, const UiNode& node) {
     }
 }
 
+const UiNode* UiPointer::openList(const UiLayout& layout) const {
+    if (!open_) return nullptr;
+    const UiNode* node = layout.find(*open_);
+    const auto* dropdown = node ? open_->getComponent<eng::Dropdown>() : nullptr;
+    if (!dropdown || !dropdown->isInteractable() || dropdown->options.empty()) return nullptr;
+    return node;
+}
+
+Rect UiPointer::optionRect(const UiNode& dropdown, int index, const UiLayout& layout) {
+    const auto* list = dropdown.object->getComponent<eng::Dropdown>();
+    const float count = list ? float(list->options.size()) : 0;
+    const Rect& r = dropdown.rect;
+    const float bottom = layout.fit().toWindow(kCanvasSize).y;
+    const bool below = r.max().y + count * r.size.y <= bottom || r.min.y - count * r.size.y < 0;
+    const float top = below ? r.max().y : r.min.y - count * r.size.y;
+    return {{r.min.x, top + float(index) * r.size.y}, r.size};
+}
+
+int UiPointer::optionAt(eng::Vec2 pixel, const UiNode& list, const UiLayout& layout) const {
+    const int count = int(list.object->getComponent<eng::Dropdown>()->options.size());
+    for (int i = 0; i < count; ++i) {
+        if (optionRect(list, i, layout).contains(pixel)) return i;
+    }
+    return -1;
+}
+
 bool UiPointer::down(eng::Vec2 pixel, const UiLayout& layout) {
+    if (const UiNode* list = openList(layout)) {
+        // The open list is on top: a press on it picks an option, anywhere else closes it.
+        pressedOption_ = optionAt(pixel, *list, layout);
+        if (pressedOption_ < 0) open_ = nullptr;
+        return true;
+    }
+    open_ = nullptr;
     const UiNode* node = layout.hit(pixel);
     hovered_ = node ? node->object : nullptr;
     if (!node) return false;
@@ -39,6 +73,12 @@ bool UiPointer::down(eng::Vec2 pixel, const UiLayout& layout) {
 }
 
 void UiPointer::move(eng::Vec2 pixel, const UiLayout& layout) {
+    if (const UiNode* list = openList(layout)) {
+        hoveredOption_ = optionAt(pixel, *list, layout);
+        hovered_ = nullptr;
+        return;
+    }
+    hoveredOption_ = -1;
     const UiNode* node = layout.hit(pixel);
     hovered_ = node ? node->object : nullptr;
     if (!held_) return;
@@ -46,6 +86,15 @@ void UiPointer::move(eng::Vec2 pixel, const UiLayout& layout) {
 }
 
 bool UiPointer::up(eng::Vec2 pixel, const UiLayout& layout) {
+    if (pressedOption_ >= 0) {
+        const int pressed = std::exchange(pressedOption_, -1);
+        const UiNode* list = openList(layout);
+        if (list && optionAt(pixel, *list, layout) == pressed) {
+            open_ = nullptr;
+            list->object->getComponent<eng::Dropdown>()->choose(pressed);
+        }
+        return true;
+    }
     eng::SceneObject* held = held_.get();
     const bool wasHeld = bool(held_);
     held_ = nullptr;
@@ -59,8 +108,9 @@ bool UiPointer::up(eng::Vec2 pixel, const UiLayout& layout) {
         button->click();
     } else if (auto* toggle = held->getComponent<eng::Toggle>()) {
         toggle->click();
-    } else if (auto* dropdown = held->getComponent<eng::Dropdown>(); dropdown && !dropdown->options.empty()) {
-        dropdown->choose((dropdown->value() + 1) % int(dropdown->options.size()));
+    } else if (auto* dropdown = held->getComponent<eng::Dropdown>();
+               dropdown && dropdown->isInteractable() && !dropdown->options.empty()) {
+        open_ = held;
     }
     return true;
 }

@@ -67,5 +67,36 @@ TEST_F(UiPointerTest, ASliderFollowsTheDragAlongItsTrack) {
     EXPECT_EQ(slider.value(), 10) << "let go, it stays";
 }
 
+// A click opens the list under the dropdown; a click on an option chooses it; a click off the
+// list closes it and reaches nothing beneath.
+TEST_F(UiPointerTest, ADropdownOpensItsListAndAClickOnAnOptionChoosesIt) {
+    SceneObject& rateObject = SceneObject::create("Rate");
+    rateObject.transform().setParent(&canvas.transform());
+    auto& rate = rateObject.addComponent<eng::Dropdown>();
+    rate.options = {"30", "60", "120"};
+    layout.build({1280, 720}, measure);
+    const UiNode& node = *layout.find(rateObject);
+    auto click = [&](Vec2 at) {
+        pointer.down(at, layout);
+        pointer.up(at, layout);
+    };
+
+    click(node.rect.centre());
+    ASSERT_EQ(pointer.openList(layout), &node);
+    EXPECT_EQ(rate.value(), 0) << "opening chooses nothing";
+    const Rect third = UiPointer::optionRect(node, 2, layout);
+    EXPECT_GE(third.min.y, node.rect.max().y) << "the options hang under it";
+    click(third.centre());
+    EXPECT_EQ(rate.value(), 2);
+    EXPECT_FALSE(pointer.openList(layout));
+
+    click(node.rect.centre());
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(UiPointer::optionRect(node, i, layout).contains(rectOf(okObject).centre()));
+    click(rectOf(okObject).centre());
+    EXPECT_FALSE(pointer.openList(layout));
+    EXPECT_EQ(clicks, 0) << "the click that closes the list is the list's";
+    EXPECT_EQ(rate.value(), 2);
+}
+
 }  // namespace
 }  // namespace window

@@ -235,10 +235,20 @@ eng::Vec2 Window::eventPixel(int x, int y) const {
     return {float(x) * float(targetWidth_) / float(std::max(w, 1)), float(y) * float(targetHeight_) / float(std::max(h, 1))};
 }
 
+// The objects may have changed since the frame was drawn (a scene loaded, a panel closed), so
+// the pointer acts on a layout of what is there now, built once in a frame whose events reach
+// the widgets and not at all in the others: the frame is laid out once more to be drawn.
+const UiLayout& Window::pointerLayout() {
+    if (!pointerLayoutFresh_) {
+        painter_->layOut(pixels());
+        pointerLayoutFresh_ = true;
+    }
+    return painter_->layout();
+}
+
 void Window::poll(eng::InputState& state) {
     game_.input().poll(state);
-    // The layout the pointer acts on is the one the player sees now.
-    painter_->layOut(pixels());
+    pointerLayoutFresh_ = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, state);
     if (releaseTapNext_) {
@@ -292,21 +302,23 @@ void Window::handle(const SDL_Event& event, eng::InputState& state) {
             eng::Vec2 p = eventPixel(event.motion.x, event.motion.y);
             state.setPointerPosition({p.x, height - p.y});
             mapper_.mouseMotion(float(event.motion.xrel), float(event.motion.yrel), state);
-            pointer_.move(p, painter_->layout());
+            // A locked cursor turns the view; it points at no widget unless it holds one.
+            if (eng::Cursor::lockState() != eng::CursorLockMode::Locked || pointer_.held())
+                pointer_.move(p, pointerLayout());
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
             eng::Vec2 p = eventPixel(event.button.x, event.button.y);
             state.setPointerPosition({p.x, height - p.y});
             // A press on a widget is the widget's; the game hears only presses on the scene.
-            if (event.button.button == SDL_BUTTON_LEFT && pointer_.down(p, painter_->layout())) break;
+            if (event.button.button == SDL_BUTTON_LEFT && pointer_.down(p, pointerLayout())) break;
             if (mapper_.mouseDown(event.button.button, state)) gameButtons_ |= 1u << event.button.button;
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             eng::Vec2 p = eventPixel(event.button.x, event.button.y);
             state.setPointerPosition({p.x, height - p.y});
-            if (event.button.button == SDL_BUTTON_LEFT) pointer_.up(p, painter_->layout());
+            if (event.button.button == SDL_BUTTON_LEFT) pointer_.up(p, pointerLayout());
             if (gameButtons_ & (1u << event.button.button)) {
                 mapper_.mouseUp(event.button.button, state);
                 gameButtons_ &= ~(1u << event.button.button);

@@ -76,6 +76,7 @@ public:
 
 private:
     void handle(const SDL_Event& event, eng::InputState& state);
+    const UiLayout& pointerLayout();
     void pushLeftButton(bool down, eng::Vec2 pixel);
     void resizeTarget(int width, int height);
     void applyCursor();
@@ -93,6 +94,7 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     InputMapper mapper_;
     UiPointer pointer_;
+    bool pointerLayoutFresh_ = false;  // laid out in this input step
     unsigned gameButtons_ = 0;  // mouse buttons whose press the game got, not the UI
     bool closeRequested_ = false;
     bool minimised_ = false;

@@ -194,11 +194,17 @@ void SceneObject::collectInChildren(std::vector<T*>& out, bool includeInactive, 
     }
 }
 
+// Depth first, as collectInChildren walks, without a list: a lookup each frame allocates nothing.
 template <class T>
 T* SceneObject::getComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    collectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    for (const auto& c : components_) {
+        if (T* t = detail::componentAs<T>(c.get())) return t;
+    }
+    for (Transform* child : transform_->children()) {
+        if (T* t = child->gameObject().getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 template <class T>

@@ -40,6 +40,33 @@ TEST_F(ContactTest, AFallingBodyLandsOnABoxAndBothHearOfItOnce) {
     EXPECT_LT(hitFloor.relativeVelocity.y, -5);
 }
 
+// The shelf has no body: code moves it, as a level moves a lift or a soldier's capsule.
+TEST_F(ContactTest, ABoxMovedByCodeCatchesAFallingBodyAndLetsItGoWhenMovedAway) {
+    ground(-5);
+    BoxCollider& shelf = box("Shelf", {10, 0, 0}, {2, 1, 2});
+    engine.runFor(0.2f);  // long enough standing still to count among the still colliders
+    SceneObject& crate = object("Crate", {0, 6, 0});
+    addBoxCollider(crate);
+    addRigidbody(crate);
+    ContactRecorder& crateEar = crate.addComponent<ContactRecorder>();
+    auto slideShelf = [&](float fromX, float toX) {
+        for (int i = 1; i <= 20; ++i) {
+            shelf.transform().setPosition({fromX + (toX - fromX) * float(i) / 20, 0, 0});
+            engine.frame();
+        }
+    };
+
+    slideShelf(10, 0);
+    engine.runFor(1);
+    EXPECT_NEAR(crate.transform().position().y, 1, 0.02f);
+    EXPECT_THAT(crateEar.collisions, ElementsAre("Shelf"));
+
+    slideShelf(0, 10);
+    engine.runFor(1);
+    EXPECT_NEAR(crate.transform().position().y, -4.5f, 0.02f);
+    EXPECT_THAT(crateEar.collisions, ElementsAre("Shelf", "Ground"));
+}
+
 TEST_F(ContactTest, TriggerEnterComesOncePerVisitToBothSidesWithTheOtherCollider) {
     BoxCollider& zone = box("Zone", {0, 0, 5}, {2, 2, 2}, 0, true);
     ContactRecorder& zoneEar = zone.gameObject().addComponent<ContactRecorder>();

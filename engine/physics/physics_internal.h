@@ -96,6 +96,8 @@ struct BodyState {
     int depth = 0;
     std::size_t slot = 0;
     RayGrid::Handle ray = RayGrid::kNone;  // while in the world
+    Ref<Transform> watched;     // the body's transform, which reports its moves
+    bool transformMoved = true;  // since the last sync
 };
 
 struct PairKey {
@@ -186,6 +188,15 @@ private:
     WorldImpl& world_;
 };
 
+// Bullet's broadphase tree, but a collider without a body that code moves stays among the
+// still proxies, its leaf moved in place. Such a collider sleeps, as every static one does, so
+// it only ever meets awake things, which the step's search of moving against still proxies
+// finds anyway; kept among the moving ones it would be searched against every still prop and
+// every other such collider each step: a crowd of soldiers' capsules walking on the floor.
+struct Broadphase final : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override;
+};
+
 struct BroadphaseFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
@@ -197,7 +208,7 @@ struct WorldImpl final : Transform::MoveListener {
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     BroadphaseFilter broadphaseFilter;

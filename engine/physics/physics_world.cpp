@@ -191,6 +191,30 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
     return a.trigger || b.trigger;
 }
 
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ColliderState* s =
+        o && o->getUserIndex() == kStandaloneObject ? static_cast<const ColliderState*>(o->getUserPointer()) : nullptr;
+    if (!s || s->kind != Kind::Static || s->isTrigger) {
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        return;
+    }
+    // A fresh proxy starts among the moving ones and, as it is not restaged here, joins the
+    // still ones when its stage comes round, as a proxy left alone does.
+    auto* p = static_cast<btDbvtProxy*>(proxy);
+    btDbvt& set = m_sets[p->stage == STAGECOUNT ? 1 : 0];
+    btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);  // update() grows it by the margin
+    // A leaf a little larger than its box is moved only when the box leaves it, as Bullet
+    // does for the proxies it moves itself; one the box has jumped clear of is fitted to it.
+    constexpr btScalar kLeafMargin = 0.05f;
+    const bool moved = Intersect(p->leaf->volume, box) ? set.update(p->leaf, box, btVector3(0, 0, 0), kLeafMargin)
+                                                       : (set.update(p->leaf, box), true);
+    p->m_aabbMin = lo;
+    p->m_aabbMax = hi;
+    // Pairs the collider has left are found and dropped by the step's clean-up pass.
+    if (moved) m_needcleanup = true;
+}
+
 bool WorldImpl::collidersMayTouch(const ColliderState& a, const ColliderState& b) const {
     int la = a.owner->layer();
     int lb = b.owner->layer();
@@ -260,6 +284,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
 WorldImpl::~WorldImpl() {
     for (auto& b : bodies) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (Transform* t = b->watched.get()) t->removeMoveWatch();
         b->rigidbody->state_ = nullptr;
     }
     for (auto& c : colliders) {
@@ -468,6 +493,8 @@ void WorldImpl::createBody(Rigidbody& r) {
     b.body->setSleepingThresholds(0.1f, 0.1f);
     b.kinematic = r.isKinematic;
     b.depth = depthOf(r.transform());
+    b.watched = &r.transform();
+    r.transform().addMoveWatch();
     r.state_ = &b;
     bodiesNeedSorting = true;
     // Colliders already in the world below this body now belong to it.
@@ -497,6 +524,7 @@ void WorldImpl::removeBody(Rigidbody& r) {
         s->body = nullptr;
         enqueue(*s->collider);
     }
+    if (Transform* t = b->watched.get()) t->removeMoveWatch();
     std::size_t slot = b->slot;
     bodies[slot] = std::move(bodies.back());
     bodies[slot]->slot = slot;
@@ -694,8 +722,12 @@ void WorldImpl::syncMoved() {
         t->moveHeard();
         const auto& components = t->gameObject().components();
         for (std::size_t k = 0; k < components.size(); ++k) {
-            auto* c = detail::componentAs<Collider>(components[k].get());
-            if (c && c->state_) syncCollider(*c->state_);
+            Component* component = components[k].get();
+            if (auto* c = detail::componentAs<Collider>(component)) {
+                if (c->state_) syncCollider(*c->state_);
+            } else if (auto* r = detail::componentAs<Rigidbody>(component); r && r->state_) {
+                r->state_->transformMoved = true;
+            }
         }
     }
     movedTransforms.clear();
@@ -755,8 +787,11 @@ void WorldImpl::syncBody(BodyState& b) {
     if (b.massDirty || !b.inWorld) updateBodyMass(b);
     btRigidBody& body = *b.body;
     const Transform& t = b.rigidbody->transform();
+    const bool moved = b.transformMoved;
+    b.transformMoved = false;
     if (b.kinematic) {
-        syncKinematic(b, objectPlacement(t) * b.principal);
+        // Asleep where its transform last put it: nothing to compare.
+        if (moved || body.getActivationState() != ISLAND_SLEEPING) syncKinematic(b, objectPlacement(t) * b.principal);
     } else {
         Vec3 p = t.position();
         Quat q = t.rotation();

@@ -118,6 +118,25 @@ TEST_F(RigidbodyTest, AKinematicBodyThatStoodStillPushesAsSoonAsItMovesAgain) {
     EXPECT_GT(crate.transform().position().x, 1.55f);
 }
 
+// A soldier's hit box: a kinematic body on a child, moved only by moving the soldier.
+TEST_F(RigidbodyTest, AKinematicBodyAsleepFollowsWhenItsParentMoves) {
+    SceneObject& soldier = object("Soldier");
+    SceneObject& chest = object("Chest");
+    chest.transform().setParent(&soldier.transform(), false);
+    chest.transform().setLocalPosition({0, 1.4f, 0});
+    addBoxCollider(chest, {.size = {0.4f, 0.5f, 0.3f}});
+    addRigidbody(chest, {.isKinematic = true});
+    engine.runFor(1);  // long enough standing still to sleep
+
+    soldier.transform().setPosition({3, 0, 0});
+    engine.frame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({3, 1.4f, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject(), &chest);
+    EXPECT_NEAR(hit.point.z, -0.15f, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({0, 1.4f, -5}, {0, 0, 1}, hit));
+}
+
 TEST_F(RigidbodyTest, MovingADynamicBodysTransformTeleportsIt) {
     SceneObject& o = object("Ball", {0, 10, 0});
     addSphereCollider(o);

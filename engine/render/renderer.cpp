@@ -59,6 +59,7 @@ void SkinnedMeshRenderer::reflect(Reflection<SkinnedMeshRenderer>& r) {
 
 void LineRenderer::reflect(Reflection<LineRenderer>& r) {
     r.base<Renderer>()
+        .field("alignment", &LineRenderer::alignment)
         .field("startWidth", &LineRenderer::startWidth)
         .field("endWidth", &LineRenderer::endWidth)
         .field("startColor", &LineRenderer::startColor)

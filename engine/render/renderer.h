@@ -77,8 +77,14 @@ public:
 };
 
 // A polyline through `positionCount` points, in world space or the object's own.
+// How a line's strip is turned: toward the viewer, or facing along its object's z axis, so
+// a line laid on the ground (its object turned to face down) lies flat on it. The numbers
+// are part of the scene format.
+enum class LineAlignment { View = 0, TransformZ = 1 };
+
 class LineRenderer : public Renderer {
 public:
+    LineAlignment alignment = LineAlignment::View;
     float startWidth = 1;  // metres
     float endWidth = 1;
     Color startColor{1, 1, 1, 1};

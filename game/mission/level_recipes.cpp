@@ -264,16 +264,24 @@ Json deathMatchGroup(const Json& deathMatch) {
     return {{"name", "DeathMatch"}, {"active", false}, {"children", soldiers}};
 }
 
+// Both route lines lie flat (their objects face down), the road one a narrow see-through
+// guide under the player's feet rather than a strip standing up in the view.
 Json mapPath() {
-    Json line = component("LineRenderer", {{"startWidth", 1}, {"endWidth", 1}});
+    const Json guide = {1.0, 0.82, 0.2, 0.55};
+    const auto flatLine = [&](const char* name) {
+        Json line = component("LineRenderer", {{"alignment", 1}, {"startWidth", 1}, {"endWidth", 1},
+                                               {"startColor", guide}, {"endColor", guide}});
+        return Json{{"name", name}, {"rotation", {90, 0, 0}}, {"components", listOf(line)}};
+    };
     return {{"name", "MapPath"},
             {"components",
              {component("mapPathCreator", {{"StartTransform", "/PlayerRig/Player"},
                                            {"minimapLineRenderer", "./MinimapLine"},
                                            {"onRoadLineRenderer", "./RoadLine"},
                                            {"onRoadYPosition", 0.05},
+                                           {"onRoadLineWidth", 0.8},
                                            {"showOnRoadLine", true}})}},
-            {"children", {{{"name", "MinimapLine"}, {"components", listOf(line)}}, {{"name", "RoadLine"}, {"components", listOf(line)}}}}};
+            {"children", {flatLine("MinimapLine"), flatLine("RoadLine")}}};
 }
 
 }  // namespace
