@@ -669,24 +669,14 @@ void Autopilot::setAxis(const std::string& name, float value, float& held) {
     if (hands_) hands_->setAxis(name, value);
 }
 
-void Autopilot::holdFire(bool hold) {
-    if (hold == fireHeld_) return;
-    fireHeld_ = hold;
+void Autopilot::holdKey(const std::string& name, bool hold, bool& held) {
+    if (hold == held) return;
+    held = hold;
     if (!hands_) return;
     if (hold)
-        hands_->keyDown(controls.fire);
+        hands_->keyDown(name);
     else
-        hands_->keyUp(controls.fire);
-}
-
-void Autopilot::holdZoom(bool hold) {
-    if (hold == zoomHeld_) return;
-    zoomHeld_ = hold;
-    if (!hands_) return;
-    if (hold)
-        hands_->keyDown(controls.zoom);
-    else
-        hands_->keyUp(controls.zoom);
+        hands_->keyUp(name);
 }
 
 void Autopilot::pressKey(const std::string& name) {

@@ -164,8 +164,9 @@ private:
     static eng::Vec3 bodyPoint(const RegisteredAgent& enemy);
 
     void setAxis(const std::string& name, float value, float& held);
-    void holdFire(bool hold);
-    void holdZoom(bool hold);
+    void holdKey(const std::string& name, bool hold, bool& held);
+    void holdFire(bool hold) { holdKey(controls.fire, hold, fireHeld_); }
+    void holdZoom(bool hold) { holdKey(controls.zoom, hold, zoomHeld_); }
     void pressKey(const std::string& name);
 
     eng::ScriptedInputSource* hands_ = nullptr;
