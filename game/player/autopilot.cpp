@@ -393,6 +393,7 @@ void Autopilot::chooseGoal() {
     const int rounds = roundsOwned(magazine);
     const bool dry = magazine > 0 && rounds <= 0;
     const bool low = magazine > 0 && float(rounds) < resupplyMagazines * float(magazine);
+    roundsLow_ = low;
     WeaponDrop* drop = low ? nearestDrop() : nullptr;
 
     if (pickup) {
@@ -575,7 +576,9 @@ void Autopilot::aim(float deltaSeconds) {
     const float distance = glm::length(wanted);
     holdZoom(distance > kHipFireMetres);
     const float bodyDegrees = std::atan2(kBodyRadius, distance) * eng::math::kRadToDeg;
-    const bool onTarget = eng::math::angle(forward, wanted) <= bodyDegrees + s.fireToleranceDegrees;
+    // Short of rounds, it spends them only on shots it is sure of.
+    const float tolerance = roundsLow_ ? 0 : s.fireToleranceDegrees;
+    const bool onTarget = eng::math::angle(forward, wanted) <= bodyDegrees + tolerance;
     // A gun that fires once a press is tapped: let go every other frame.
     const PlayerArsenal* arsenal = player_->arsenal();
     const WeaponHandler* weapon = arsenal ? arsenal->CurrentWeaponBehaviorComponent.get() : nullptr;

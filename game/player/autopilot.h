@@ -10,7 +10,8 @@
 // settles while it keeps tracking, and fires while the crosshair is on the body; it reloads
 // an empty magazine (or a low one when nothing is in sight), switches to another loaded
 // weapon when the one in hand is dry, walks to a health pickup when low on health and to a
-// dropped gun's rounds when low on them, aims down the sights beyond arm's length, and
+// dropped gun's rounds when low on them (and, till then, fires only when sure of the shot),
+// aims down the sights beyond arm's length, and
 // presses "Okay", "Next" and the low health panel's refill on the panels that offer them.
 // Skill sets reaction, aim error and turn speed.
 // Every random draw comes from the run's seeded generator, so a run repeats.
@@ -200,6 +201,7 @@ private:
     float heldMoveX_ = 0, heldMoveY_ = 0;
     bool fireHeld_ = false;
     bool zoomHeld_ = false;
+    bool roundsLow_ = false;
     double lastReload_ = -1e9;
     double lastSwitch_ = -1e9;
 
