@@ -20,6 +20,7 @@
 #include "game/player/player_arsenal.h"
 #include "game/player/player_input.h"
 #include "game/player/player_walker.h"
+#include "game/player/weapon_drop.h"
 #include "game/player/weapon_handler.h"
 
 namespace game {
@@ -61,6 +62,9 @@ constexpr float kReloadRetrySeconds = 1;
 constexpr float kSwitchRetrySeconds = 1.5f;
 // A magazine below this share is topped up when nothing is in sight.
 constexpr float kTopUpShare = 0.35f;
+// Nearer than this an enemy is shot from the hip: aiming down the sights narrows the view
+// more than it helps (metres).
+constexpr float kHipFireMetres = 5;
 // Real seconds between looks at the screen for a panel button.
 constexpr double kPanelLookSeconds = 0.25;
 // Real seconds between searches of every object, shown or not, for the buttons a look asks
@@ -136,6 +140,8 @@ const char* Autopilot::stateName(State state) {
             return "Fight";
         case State::Heal:
             return "Heal";
+        case State::Resupply:
+            return "Resupply";
     }
     return "?";
 }
@@ -334,13 +340,47 @@ void Autopilot::manageWeapon() {
     }
 }
 
+int Autopilot::roundsOwned(int& magazine) const {
+    magazine = 0;
+    const PlayerArsenal* arsenal = player_->arsenal();
+    if (!arsenal) return 0;
+    if (const WeaponHandler* inHand = arsenal->CurrentWeaponBehaviorComponent.get();
+        inHand && inHand->kind == WeaponKind::Gun)
+        magazine = std::max(inHand->bulletsPerClip, 1);
+    int rounds = 0;
+    for (int slot = 0; slot < int(arsenal->weaponOrder.size()); ++slot) {
+        const WeaponHandler* gun = arsenal->handlerOf(slot);
+        if (!gun || !gun->haveWeapon || gun->kind != WeaponKind::Gun) continue;
+        if (gun->infiniteAmmo) return std::numeric_limits<int>::max();
+        rounds += std::max(gun->bulletsLeft, 0) + std::max(gun->ammo, 0);
+    }
+    return rounds;
+}
+
+WeaponDrop* Autopilot::nearestDrop() const {
+    const eng::Vec3 here = player_->transform().position();
+    WeaponDrop* nearest = nullptr;
+    float best = pickupRange;
+    for (WeaponDrop* drop : WeaponDrop::live()) {
+        if (drop->pickedUp) continue;
+        const float d = glm::distance(here, drop->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = drop;
+        }
+    }
+    return nearest;
+}
+
+// What matters most first: health when low, rounds when out, the enemy in sight, rounds
+// when low, then finding enemies.
 void Autopilot::chooseGoal() {
     FirstPersonPlayer& player = *player_;
     const eng::Vec3 here = player.transform().position();
 
     HealthPickupMarker* pickup = nullptr;
     if (player.hitPoints < healShare * player.maximumHitPoints) {
-        float nearest = std::numeric_limits<float>::infinity();
+        float nearest = pickupRange;
         for (HealthPickupMarker* marker : HealthPickupMarker::live_) {
             const float d = glm::distance(here, marker->transform().position());
             if (d < nearest) {
@@ -349,13 +389,25 @@ void Autopilot::chooseGoal() {
             }
         }
     }
+    int magazine = 0;
+    const int rounds = roundsOwned(magazine);
+    const bool dry = magazine > 0 && rounds <= 0;
+    const bool low = magazine > 0 && float(rounds) < resupplyMagazines * float(magazine);
+    roundsLow_ = low;
+    WeaponDrop* drop = low ? nearestDrop() : nullptr;
 
     if (pickup) {
         enter(State::Heal, "low on health");
         planPathTo(pickup->transform().position());
+    } else if (drop && dry) {
+        enter(State::Resupply, "out of rounds");
+        planPathTo(drop->transform().position());
     } else if (target_ && targetVisible_) {
         enter(State::Fight, "an enemy in sight");
         planPathTo(targetLastSeen_);
+    } else if (drop) {
+        enter(State::Resupply, "low on rounds");
+        planPathTo(drop->transform().position());
     } else if (target_) {
         enter(State::Hunt, "knows where an enemy is");
         planPathTo(targetLastSeen_);
@@ -496,10 +548,12 @@ void Autopilot::aim(float deltaSeconds) {
         aimError_ = {0, 0};
     } else {
         holdFire(false);
+        holdZoom(false);
         return;
     }
     if (glm::dot(wanted, wanted) < 1e-6f) {
         holdFire(false);
+        holdZoom(false);
         return;
     }
 
@@ -516,11 +570,15 @@ void Autopilot::aim(float deltaSeconds) {
 
     if (!onEnemy) {
         holdFire(false);
+        holdZoom(false);
         return;
     }
     const float distance = glm::length(wanted);
+    holdZoom(distance > kHipFireMetres);
     const float bodyDegrees = std::atan2(kBodyRadius, distance) * eng::math::kRadToDeg;
-    const bool onTarget = eng::math::angle(forward, wanted) <= bodyDegrees + s.fireToleranceDegrees;
+    // Short of rounds, it spends them only on shots it is sure of.
+    const float tolerance = roundsLow_ ? 0 : s.fireToleranceDegrees;
+    const bool onTarget = eng::math::angle(forward, wanted) <= bodyDegrees + tolerance;
     // A gun that fires once a press is tapped: let go every other frame.
     const PlayerArsenal* arsenal = player_->arsenal();
     const WeaponHandler* weapon = arsenal ? arsenal->CurrentWeaponBehaviorComponent.get() : nullptr;
@@ -535,7 +593,8 @@ void Autopilot::steer(float /*deltaSeconds*/) {
     }
     const float toGoal = glm::length(flat(goal_ - here));
     const bool standAndFight = state_ == State::Fight && toGoal < closeInDistance;
-    const bool closeEnough = state_ != State::Heal && toGoal < kKeepAwayMetres;
+    const bool toPickup = state_ == State::Heal || state_ == State::Resupply;
+    const bool closeEnough = !toPickup && toGoal < kKeepAwayMetres;
     if (standAndFight || closeEnough || nextCorner_ >= path_.size()) {
         setAxis(controls.moveX, 0, heldMoveX_);
         setAxis(controls.moveY, 0, heldMoveY_);
@@ -575,16 +634,22 @@ void Autopilot::watchForStuck(float deltaSeconds) {
 
 // ---- Senses and hands -----------------------------------------------------------------------
 
+// The first thing along the line that is not the player's own body decides: the eye can
+// sit on the surface of the player's capsule as the head bobs and the body steps.
 bool Autopilot::canSee(const RegisteredAgent& enemy, const eng::Vec3& eye) {
     const eng::Vec3 line = bodyPoint(enemy) - eye;
     const float length = glm::length(line);
     if (length < 1e-4f) return true;
     raysCast_ += 1;
-    if (!eng::Physics::raycast(eye, line, hit_, length, eng::kDefaultRaycastLayers,
-                               eng::QueryTriggers::Ignore))
-        return true;
-    const eng::Transform* struck = hit_.transform();
-    return struck && (struck == &enemy.transform() || struck->isChildOf(enemy.transform()));
+    eng::Physics::raycastAll(eye, line, hits_, length, eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore);
+    const eng::Transform& self = player_->transform();
+    for (const eng::RaycastHit& hit : hits_) {
+        const eng::Transform* struck = hit.transform();
+        if (!struck) continue;
+        if (struck == &self || struck->isChildOf(self)) continue;
+        return struck == &enemy.transform() || struck->isChildOf(enemy.transform());
+    }
+    return true;
 }
 
 eng::Vec3 Autopilot::eyePosition() const {
@@ -607,14 +672,14 @@ void Autopilot::setAxis(const std::string& name, float value, float& held) {
     if (hands_) hands_->setAxis(name, value);
 }
 
-void Autopilot::holdFire(bool hold) {
-    if (hold == fireHeld_) return;
-    fireHeld_ = hold;
+void Autopilot::holdKey(const std::string& name, bool hold, bool& held) {
+    if (hold == held) return;
+    held = hold;
     if (!hands_) return;
     if (hold)
-        hands_->keyDown(controls.fire);
+        hands_->keyDown(name);
     else
-        hands_->keyUp(controls.fire);
+        hands_->keyUp(name);
 }
 
 void Autopilot::pressKey(const std::string& name) {
@@ -623,6 +688,7 @@ void Autopilot::pressKey(const std::string& name) {
 
 void Autopilot::releaseControls() {
     holdFire(false);
+    holdZoom(false);
     setAxis(controls.moveX, 0, heldMoveX_);
     setAxis(controls.moveY, 0, heldMoveY_);
 }
@@ -630,6 +696,8 @@ void Autopilot::releaseControls() {
 void Autopilot::reflect(eng::Reflection<Autopilot>& r) {
     r.field("skill", &Autopilot::skill)
         .field("healShare", &Autopilot::healShare)
+        .field("resupplyMagazines", &Autopilot::resupplyMagazines)
+        .field("pickupRange", &Autopilot::pickupRange)
         .field("sightRange", &Autopilot::sightRange)
         .field("viewConeDegrees", &Autopilot::viewConeDegrees)
         .field("thinkInterval", &Autopilot::thinkInterval)

@@ -9,8 +9,11 @@
 // in sight it waits a human reaction time, then turns onto it with an aim error that
 // settles while it keeps tracking, and fires while the crosshair is on the body; it reloads
 // an empty magazine (or a low one when nothing is in sight), switches to another loaded
-// weapon when the one in hand is dry, walks to a health pickup when low, and presses "Okay"
-// and "Next" on the panels that offer them. Skill sets reaction, aim error and turn speed.
+// weapon when the one in hand is dry, walks to a health pickup when low on health and to a
+// dropped gun's rounds when low on them (and, till then, fires only when sure of the shot),
+// aims down the sights beyond arm's length, and
+// presses "Okay", "Next" and the low health panel's refill on the panels that offer them.
+// Skill sets reaction, aim error and turn speed.
 // Every random draw comes from the run's seeded generator, so a run repeats.
 //
 // States, entered in one place (enter), logged when logStates is set:
@@ -18,6 +21,7 @@
 //   Hunt      an enemy known but out of sight: walks the path to where it was
 //   Fight     an enemy in sight: stands, aims and fires
 //   Heal      low on health with a pickup known: walks to it
+//   Resupply  low on rounds with a drop known: walks to it (even past an enemy once dry)
 //   Idle      nothing to fight and nothing to find, or the player is dead
 #pragma once
 
@@ -40,6 +44,7 @@ namespace game {
 class FirstPersonPlayer;
 class RegisteredAgent;
 class WeaponHandler;
+class WeaponDrop;
 
 enum class AutopilotSkill : std::uint8_t { LOW, MID, HIGH };
 // "LOW", "MID", "HIGH"; false for another word.
@@ -55,6 +60,7 @@ struct AutopilotControls {
     std::string fire = "Fire1";
     std::string reload = "r";
     std::string jump = "space";
+    std::string zoom = "Fire2";
     // Slot n is put in hand by slotKeys[n]; later slots are reached by cycling.
     std::string slotKeys[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
     std::string cycleWeapon = "Mouse Scroll Wheel";
@@ -77,12 +83,17 @@ private:
 
 class Autopilot : public eng::Component {
 public:
-    enum class State : std::uint8_t { Idle, Roam, Hunt, Fight, Heal };
+    enum class State : std::uint8_t { Idle, Roam, Hunt, Fight, Heal, Resupply };
     static const char* stateName(State state);
 
     AutopilotSkill skill = AutopilotSkill::MID;
     // Below this share of its maximum health it goes for a known health pickup.
     float healShare = 0.45f;
+    // With fewer rounds than this many magazines of the gun in hand, across every gun it
+    // owns, it goes for a known drop while nothing is in sight.
+    float resupplyMagazines = 2;
+    // Pickups farther than this are not gone for.
+    float pickupRange = 50;
     // Enemies farther than this are not looked for.
     float sightRange = 60;
     // Full angle of what it notices on screen, degrees.
@@ -91,8 +102,9 @@ public:
     float thinkInterval = 0.1f;
     // Farther than this from an enemy in sight, it keeps walking while it shoots.
     float closeInDistance = 18;
-    // Panel buttons it presses, by label, after `panelDelaySeconds` of real time.
-    std::vector<std::string> panelButtons{"Okay", "Next"};
+    // Panel buttons it presses, by label, after `panelDelaySeconds` of real time; the low
+    // health panel, which holds the game until answered, offers only its refill.
+    std::vector<std::string> panelButtons{"Okay", "Next", "Refill Health (Video)"};
     float panelDelaySeconds = 0.8f;
     bool logStates = false;
 
@@ -135,6 +147,10 @@ private:
     RegisteredAgent* nearestEnemyOnMap() const;
     void chooseGoal();
     void manageWeapon();
+    // Rounds in hand and in reserve over every gun it owns, and the magazine of the one in
+    // hand (0 without a gun).
+    int roundsOwned(int& magazine) const;
+    WeaponDrop* nearestDrop() const;
     void pressPanelButtons();
     void findPanelCandidates();
 
@@ -149,7 +165,9 @@ private:
     static eng::Vec3 bodyPoint(const RegisteredAgent& enemy);
 
     void setAxis(const std::string& name, float value, float& held);
-    void holdFire(bool hold);
+    void holdKey(const std::string& name, bool hold, bool& held);
+    void holdFire(bool hold) { holdKey(controls.fire, hold, fireHeld_); }
+    void holdZoom(bool hold) { holdKey(controls.zoom, hold, zoomHeld_); }
     void pressKey(const std::string& name);
 
     eng::ScriptedInputSource* hands_ = nullptr;
@@ -178,11 +196,12 @@ private:
     double pathPlanned_ = -1e9;
     float stuckFor_ = 0;
     eng::Vec3 lastPosition_{0, 0, 0};
-    eng::Ref<HealthPickupMarker> pickup_;
 
     // What its hands hold.
     float heldMoveX_ = 0, heldMoveY_ = 0;
     bool fireHeld_ = false;
+    bool zoomHeld_ = false;
+    bool roundsLow_ = false;
     double lastReload_ = -1e9;
     double lastSwitch_ = -1e9;
 
@@ -204,7 +223,7 @@ private:
         RegisteredAgent* agent;
     };
     std::vector<Candidate> candidates_;
-    eng::RaycastHit hit_;
+    std::vector<eng::RaycastHit> hits_;
 };
 
 // The autopilot's place in the run: a survivor of scene loads that, while switched on,

@@ -12,6 +12,7 @@
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
 #include "game/player/player_test_support.h"
+#include "game/player/weapon_drop.h"
 #include "game/player/weapon_handler.h"
 
 namespace game {
@@ -170,6 +171,28 @@ TEST_F(AutopilotTest, LowOnHealthItWalksToAHealthPickup) {
     pickup.setActive(false);
     engine.runFor(0.3);
     EXPECT_NE(a.state(), Autopilot::State::Heal);
+}
+
+TEST_F(AutopilotTest, OutOfRoundsItWalksPastTheEnemyToADroppedGunAndFightsAgainOnceItHasThem) {
+    level(false);
+    Target& enemy = target({0, 0, 6});
+    PlayerArsenal& arsenal = *player->arsenal();
+    arsenal.GiveParticularWeapon(3);  // the pistol, its only gun
+    Autopilot& a = pilot(AutopilotSkill::MID);
+    ASSERT_TRUE(engine.runUntil([&] { return arsenal.currentWeapon == 3 && !arsenal.switching; }, 3));
+    WeaponHandler& pistol = *arsenal.handlerOf(3);
+    pistol.bulletsLeft = 0;
+    pistol.ammo = 0;
+    eng::SceneObject& drop = object("Dropped Gun", {-8, 0.3f, -6});
+    eng::addBoxCollider(drop, {.size = {0.6f, 0.4f, 0.6f}, .isTrigger = true});
+    drop.addComponent<WeaponDrop>().ammoAmount = 30;
+    engine.runFor(0.3);
+    EXPECT_EQ(a.state(), Autopilot::State::Resupply) << "an empty gun wins no fight";
+
+    ASSERT_TRUE(engine.runUntil([&] { return pistol.ammo + pistol.bulletsLeft > 0; }, 10)) << "it walked in";
+    EXPECT_TRUE(engine.runUntil([&] { return pistol.bulletsLeft > 0; }, 3)) << "and reloaded";
+    EXPECT_TRUE(engine.runUntil([&] { return a.state() == Autopilot::State::Fight; }, 3));
+    EXPECT_EQ(a.target(), &enemy);
 }
 
 TEST_F(AutopilotTest, PressesAPanelsOkayAMomentAfterItShowsEvenWhileTheGameIsPaused) {

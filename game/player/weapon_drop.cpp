@@ -1,5 +1,7 @@
 #include "game/player/weapon_drop.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "game/player/first_person_player.h"
 #include "game/player/player_arsenal.h"
@@ -21,6 +23,14 @@ void WeaponDrop::onTriggerEnter(eng::Collider& other) {
     inHand->ammo += ammoAmount;
     pickedUp = true;
     eng::destroy(&gameObject());
+}
+
+void WeaponDrop::onEnable() {
+    live_.push_back(this);
+}
+
+void WeaponDrop::onDisable() {
+    std::erase(live_, this);
 }
 
 void WeaponDrop::reflect(eng::Reflection<WeaponDrop>& r) {

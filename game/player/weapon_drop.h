@@ -2,6 +2,8 @@
 // DestroyWeapon removes it after a delay.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/reflection.h"
 #include "engine/routine/routine.h"
 
@@ -18,7 +20,17 @@ public:
 
     static void reflect(eng::Reflection<WeaponDrop>& r);
 
+    // The drops lying in the world now, for whoever looks for rounds.
+    static const std::vector<WeaponDrop*>& live() { return live_; }
+
     void onTriggerEnter(eng::Collider& other) override;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    static inline std::vector<WeaponDrop*> live_;
 };
 
 }  // namespace game
