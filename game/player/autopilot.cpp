@@ -22,6 +22,7 @@
 #include "game/player/player_walker.h"
 #include "game/player/weapon_drop.h"
 #include "game/player/weapon_handler.h"
+#include "kits/ads/ads.h"
 
 namespace game {
 namespace {
@@ -474,20 +475,29 @@ void Autopilot::pressPanelButtons() {
         nextPanelSearch_ = real + kPanelSearchSeconds;
         findPanelCandidates();
     }
+    if (const ads::Network* network = ads::Network::current(); network && network->showingFullScreen()) return;
+    const auto pressedBefore = [&](const eng::Button* button) {
+        return std::any_of(pressedStillUp_.begin(), pressedStillUp_.end(),
+                           [button](const eng::Ref<eng::Button>& b) { return b.get() == button; });
+    };
     eng::Button* offered = nullptr;
+    eng::Button* again = nullptr;
     for (const std::string& label : panelButtons) {
         for (const eng::Ref<eng::Button>& candidate : panelCandidates_) {
             eng::Button* button = candidate.get();
             if (!button || !button->gameObject().activeInHierarchy()) continue;
             const eng::Text* text = eng::labelOf(*button);
-            if (!text || text->text != label) continue;
-            if (button->isInteractable()) offered = button;
+            if (!text || text->text != label || !button->isInteractable()) continue;
+            if (!pressedBefore(button)) offered = button;
+            else if (!again) again = button;
             break;
         }
         if (offered) break;
     }
+    if (!offered) offered = again;
     if (!offered) {
         panelButton_ = nullptr;
+        pressedStillUp_.clear();
         return;
     }
     if (panelButton_ != offered) {
@@ -499,6 +509,7 @@ void Autopilot::pressPanelButtons() {
     if (logStates) eng::Log::info("Autopilot: presses " + offered->gameObject().path());
     panelButton_ = nullptr;
     releaseControls();
+    if (!pressedBefore(offered)) pressedStillUp_.emplace_back(offered);
     if (offered->click()) buttonsPressed_ += 1;
 }
 

@@ -102,9 +102,11 @@ public:
     float thinkInterval = 0.1f;
     // Farther than this from an enemy in sight, it keeps walking while it shoots.
     float closeInDistance = 18;
-    // Panel buttons it presses, by label, after `panelDelaySeconds` of real time; the low
-    // health panel, which holds the game until answered, offers only its refill.
-    std::vector<std::string> panelButtons{"Okay", "Next", "Refill Health (Video)"};
+    // Panel buttons it presses, by label, the first listed first, after `panelDelaySeconds`
+    // of real time, and never under a full-screen ad. A press that left its panel up (a
+    // refill video that never came) gives way to the next listed button of that panel, so
+    // the low health panel, which holds the game until answered, is left by "No Thanks".
+    std::vector<std::string> panelButtons{"Okay", "Next", "Refill Health (Video)", "No Thanks"};
     float panelDelaySeconds = 0.8f;
     bool logStates = false;
 
@@ -207,6 +209,8 @@ private:
 
     // Panels, in real time (they pause the game).
     eng::Ref<eng::Button> panelButton_;
+    // Pressed while their panel stays up; forgotten once no listed button is offered.
+    std::vector<eng::Ref<eng::Button>> pressedStillUp_;
     double panelSeenAt_ = 0;
     double nextPanelLook_ = 0;
     // The buttons carrying one of the labels, shown or not, found by a search of every

@@ -223,6 +223,31 @@ TEST_F(AutopilotTest, PressesAPanelsOkayAMomentAfterItShowsEvenWhileTheGameIsPau
     EXPECT_EQ(a.buttonsPressed(), 1);
 }
 
+// A video that never comes must not hold the game for good: the panel's other way out is
+// taken once the first press has left the panel up.
+TEST_F(AutopilotTest, APressThatLeavesItsPanelUpGivesWayToThePanelsOtherButton) {
+    level(false);
+    eng::SceneObject& panel = object("RefillPanel");
+    panel.addComponent<eng::Canvas>();
+    std::vector<std::string> pressed;
+    const auto button = [&](const char* label, bool closes) {
+        eng::SceneObject& o = object(label);
+        o.transform().setParent(&panel.transform());
+        object("Label").transform().setParent(&o.transform());
+        o.transform().child(0).gameObject().addComponent<eng::Text>().text = label;
+        o.addComponent<eng::Button>().onClick.addListener([&pressed, &panel, label, closes] {
+            pressed.emplace_back(label);
+            if (closes) panel.setActive(false);
+        });
+    };
+    button("No Thanks", true);
+    button("Refill Health (Video)", false);
+    pilot(AutopilotSkill::MID);
+    eng::Time::setTimeScale(0);
+    engine.runForRealTimeOnly(5);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Refill Health (Video)", "No Thanks"}));
+}
+
 TEST_F(AutopilotTest, OnceSwitchedOnItSitsAtEveryNewPlayerUntilSwitchedOff) {
     level(false);
     AutopilotSeat& seat = AutopilotSeat::instance();
