@@ -153,7 +153,8 @@ void BM_MissionHeadless90s(benchmark::State& state) {
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++iterations;
         state.PauseTiming();
-        state.counters["soldiers_left"] = m->soldiers();
+        state.counters["bodies"] = m->soldiers();  // the fallen keep theirs for a while
+        state.counters["kills"] = m->mission->enemyDead / 2;  // two reports a kill
         state.counters["won"] = m->mission->winCredited();
         m.reset();
         state.ResumeTiming();
