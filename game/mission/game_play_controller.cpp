@@ -313,6 +313,15 @@ void disableEveryAgent() {
     }
 }
 
+// An end panel stops time, so nothing timed would take these away: the short loss panel,
+// the death-match banner and the kill labels go with the panel's coming.
+void GamePlayController::clearTheViewForAnEndPanel() {
+    eng::setActive(gameOverPanel2, false);
+    eng::setActive(TDMCanvas, false);
+    for (const eng::Ref<eng::SceneObject>* label : {&onekillText, &doublekillText, &tripplekillText, &killStreakText})
+        eng::setActive(*label, false);
+}
+
 // Enemy damage and the squad spawner show the labels and leave them up; each goes again
 // after its moment.
 void GamePlayController::hideKillLabelsAfterTheirMoment() {
@@ -392,8 +401,7 @@ void GamePlayController::payLateReports() {
 void GamePlayController::ShowGameWin() {
     if (!winCredited_ || leaving_) return;
     EnablePanel(gameWinPanel.get());
-    eng::setActive(gameOverPanel2, false);
-    eng::setActive(TDMCanvas, false);
+    clearTheViewForAnEndPanel();
     playCue(&SoundManager::GameCompleteSound);
     eng::Time::setTimeScale(0);
     if (storyMode_ && missionNumber_ == static_cast<std::int32_t>(Levels.size()) && nextButton) {
@@ -430,8 +438,7 @@ void GamePlayController::ShowGameOver() {
     eng::showText(gameOverRewardText.get(), "$" + std::to_string(consolation));
     if (store) eng::showText(gameOverTotalCoinsText.get(), "$" + std::to_string(store->state.gold));
     EnablePanel(gameOverPanel.get());
-    eng::setActive(gameOverPanel2, false);
-    eng::setActive(TDMCanvas, false);
+    clearTheViewForAnEndPanel();
     playCue(&SoundManager::GameOverSound);
 }
 

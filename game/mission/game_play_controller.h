@@ -150,6 +150,7 @@ private:
     void checkEndCutscene();
     bool deathMatchEnemiesStanding() const;
     void hideKillLabelsAfterTheirMoment();
+    void clearTheViewForAnEndPanel();
     void creditWin();
     void payLateReports();
     bool missionOver() const { return winCredited_ || lossSettled_ || leaving_; }

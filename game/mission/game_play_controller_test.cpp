@@ -382,5 +382,16 @@ TEST_F(MissionTest, AKillLabelHidesAgainAfterItsMoment) {
     EXPECT_FALSE(shows(mission->onekillText));
 }
 
+// The win panel stops time: a label shown by the last kill would otherwise stay over it.
+TEST_F(MissionTest, TheWinPanelTakesTheKillLabelsWithIt) {
+    openCityOfDeath();
+    play();
+    mission->onekillText->setActive(true);
+    mission->isGameWin = true;
+    for (eng::SceneObject* o : eng::SceneObject::findAllWithTag("Flesh/BadNPC")) eng::destroy(o);
+    ASSERT_TRUE(engine.runUntil([&] { return shows(mission->gameWinPanel); }, 10));
+    EXPECT_FALSE(shows(mission->onekillText));
+}
+
 }  // namespace
 }  // namespace game::mission_test
