@@ -59,7 +59,7 @@ TEST_F(MissionTest, TheLoadoutPutsTheMissionsWeaponInHandAndTheBossWeaponAfterIt
                  {2, true, 3, GamePlayController::kBossWeaponSlot}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mission);
-        levelSpecs = {LevelSpec{}, LevelSpec{.boss = c.boss}};
+        levelSetups = {LevelSetup{}, LevelSetup{.boss = c.boss}};
         store->state.currentWeapon = c.shopWeapon;
         store->UnlockWeapon(c.shopWeapon);
         openDeadZone(c.mission);

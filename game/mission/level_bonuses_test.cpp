@@ -151,7 +151,7 @@ TEST_F(BonusTest, ARewardThatArrivesAfterItsMissionIsGoneStillPaysTheCashOnly) {
         {[](GamePlayController&, LevelController& l) { l.SkipCutseenVideo(); },
          "The cutscene skip reward came after its level was gone"},
     };
-    levelSpecs = {LevelSpec{.cutscene = true, .cutSceneTime = 60}};
+    levelSetups = {LevelSetup{.cutscene = true, .cutSceneTime = 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         startAds();
@@ -167,7 +167,7 @@ TEST_F(BonusTest, ARewardThatArrivesAfterItsMissionIsGoneStillPaysTheCashOnly) {
 }
 
 TEST_F(BonusTest, AGrantedRewardedSkipEndsTheIntro) {
-    levelSpecs = {LevelSpec{.cutscene = true, .cutSceneTime = 30}};
+    levelSetups = {LevelSetup{.cutscene = true, .cutSceneTime = 30}};
     startAds();
     openCityOfDeath();
     levels[0]->SkipCutseenVideo();

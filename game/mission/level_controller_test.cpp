@@ -24,7 +24,7 @@ TEST_F(MissionTest, ALevelWithoutACutsceneOpensTheObjectivePanelAndPlacesThePlay
 }
 
 TEST_F(MissionTest, ACutsceneHidesThePlayUntilItEndsAndPlacesThePlayerTwice) {
-    levelSpecs = {LevelSpec{.cutscene = true, .cutSceneTime = 3}};
+    levelSetups = {LevelSetup{.cutscene = true, .cutSceneTime = 3}};
     openCityOfDeath();
     LevelController& level = *levels[0];
     EXPECT_TRUE(level.introRunning());
@@ -47,7 +47,7 @@ TEST_F(MissionTest, ACutsceneHidesThePlayUntilItEndsAndPlacesThePlayerTwice) {
 
 // A skip after the intro would teleport the player mid-fight and reopen the objective panel.
 TEST_F(MissionTest, ASkipStopsTheIntroAndActsOnlyWhileItRuns) {
-    levelSpecs = {LevelSpec{.cutscene = true, .cutSceneTime = 3}};
+    levelSetups = {LevelSetup{.cutscene = true, .cutSceneTime = 3}};
     openCityOfDeath();
     LevelController& level = *levels[0];
     level.Cutseen.emplace_back(level.CutScene_Timeline);
@@ -68,7 +68,7 @@ TEST_F(MissionTest, ASkipStopsTheIntroAndActsOnlyWhileItRuns) {
 }
 
 TEST_F(MissionTest, ABossLevelHidesItsItemsAtCreation) {
-    levelSpecs = {LevelSpec{.boss = true}};
+    levelSetups = {LevelSetup{.boss = true}};
     engine.scenes().registerScene("CityOfDeath", [this](eng::Scene& scene) {
         build(scene);
         eng::SceneObject& item = make(scene, "Fence", &levels[0]->gameObject());
@@ -81,7 +81,7 @@ TEST_F(MissionTest, ABossLevelHidesItsItemsAtCreation) {
 // The slow motion runs in real time and leaves a paused game paused: a level that starts
 // with no enemy stays still under its objective panel.
 TEST_F(MissionTest, TheEndSlowMotionLeavesAPausedGamePaused) {
-    levelSpecs = {LevelSpec{.enemies = 0}};
+    levelSetups = {LevelSetup{.enemies = 0}};
     openCityOfDeath();
     EXPECT_TRUE(levels[0]->Slomo);
     EXPECT_TRUE(log.contains(".....SlowMotion......UP"));

@@ -30,7 +30,7 @@
 
 namespace game::mission_test {
 
-struct LevelSpec {
+struct LevelSetup {
     int enemies = 1;
     bool cutscene = false;
     int cutSceneTime = 0;
@@ -116,22 +116,22 @@ protected:
 
         eng::SceneObject& levelsRoot = make(scene, "Levels", nullptr);
         levels.clear();
-        for (std::size_t i = 0; i < levelSpecs.size(); ++i) {
-            const LevelSpec& spec = levelSpecs[i];
+        for (std::size_t i = 0; i < levelSetups.size(); ++i) {
+            const LevelSetup& setup = levelSetups[i];
             eng::SceneObject& levelRoot = make(scene, "Level" + std::to_string(i + 1), &levelsRoot, false);
             LevelController& level = levelRoot.addComponent<LevelController>();
             eng::SceneObject& spawn = make(scene, "SpawnPoint", &levelRoot);
             spawn.transform().setPosition({float(i) * 10 + 3, 0, 5});
             spawn.transform().setLocalEulerAngles({0, 90, 0});
             level.SpawnPoint = &spawn.transform();
-            level.totalEmenies = spec.enemies;
-            level.isCutscene = spec.cutscene;
-            level.cutSceneTime = spec.cutSceneTime;
-            level.isBossLevel = spec.boss;
-            level.CutScene_Timeline = &make(scene, "Cutscene", &levelRoot, spec.cutscene);
-            level.level_Assets = &make(scene, "Assets", &levelRoot, !spec.cutscene);
-            level.SkipBtn = &make(scene, "SkipBtn", &levelRoot, spec.cutscene);
-            level.SkipVideoBtn = &make(scene, "SkipVideoBtn", &levelRoot, spec.cutscene);
+            level.totalEmenies = setup.enemies;
+            level.isCutscene = setup.cutscene;
+            level.cutSceneTime = setup.cutSceneTime;
+            level.isBossLevel = setup.boss;
+            level.CutScene_Timeline = &make(scene, "Cutscene", &levelRoot, setup.cutscene);
+            level.level_Assets = &make(scene, "Assets", &levelRoot, !setup.cutscene);
+            level.SkipBtn = &make(scene, "SkipBtn", &levelRoot, setup.cutscene);
+            level.SkipVideoBtn = &make(scene, "SkipVideoBtn", &levelRoot, setup.cutscene);
             m.Levels.emplace_back(&levelRoot);
             levels.push_back(&level);
         }
@@ -176,7 +176,7 @@ protected:
     eng::InputSystem inputSystem{engine, input};
     std::unique_ptr<eng::JsonSceneSource> source = eng::installJsonSceneSource(engine);
 
-    std::vector<LevelSpec> levelSpecs{3};
+    std::vector<LevelSetup> levelSetups{3};
     SaveManager* store = nullptr;
     GamePlayController* mission = nullptr;
     std::vector<LevelController*> levels;
