@@ -284,10 +284,12 @@ void GamePlayController::checkWinSquad() {
     }
 }
 
+// Asked every frame of the phase: the spawner's soldiers are its children, read in place.
 bool GamePlayController::deathMatchEnemiesStanding() const {
     if (!TDMSpawner || !TDMSpawner->activeInHierarchy()) return false;
-    for (const Enemy* enemy : TDMSpawner->getComponentsInChildren<Enemy>()) {
-        if (!enemy->counted()) return true;
+    for (const eng::Transform* child : TDMSpawner->transform().children()) {
+        const Enemy* enemy = child->gameObject().getComponent<Enemy>();
+        if (enemy && !enemy->counted()) return true;
     }
     return false;
 }
