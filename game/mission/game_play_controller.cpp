@@ -26,7 +26,9 @@
 #include "game/profile/save_manager.h"
 #include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
+#include "game/props/map_path_creator.h"
 #include "game/squad/squad_spawner.h"
+#include "kits/minimap/minimap.h"
 
 namespace game {
 namespace {
@@ -126,7 +128,18 @@ void GamePlayController::start() {
     AutoShoot();
     SetMouseSensitivitySlider();
     eng::setActive(MinimapSystem, true);
+    followOnTheMinimap();
     if (level) eng::showNumber(totalEnemiesCounter.get(), level->totalEmenies);
+}
+
+// The HUD's map is made with the HUD, before the player and the route exist in the scene, so
+// the mission hands them over once both are there.
+void GamePlayController::followOnTheMinimap() {
+    auto* view = MinimapSystem ? MinimapSystem->getComponent<minimap::MinimapView>() : nullptr;
+    if (!view) return;
+    if (!view->centre && player) view->centre = &player->gameObject();
+    if (mapPathCreator* path = mapPathCreator::instance.get(); path && !view->routeLine)
+        view->routeLine = path->minimapLineRenderer;
 }
 
 // The mission's arsenal starts empty-handed, so the shop's choice goes in hand; a later

@@ -138,6 +138,7 @@ protected:
 private:
     bool showLevelOfMission();
     void equipPlayer();
+    void followOnTheMinimap();
     void selectWeapon(int slot);
     void checkLoss();
     void startLoss(const char* reason);
