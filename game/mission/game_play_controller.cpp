@@ -408,7 +408,7 @@ void GamePlayController::payLateReports() {
     eng::showText(rewardText.get(), "$" + std::to_string(reward));
     SaveManager* store = SaveManager::Instance.get();
     if (!store) return;
-    store->state.gold += owed;
+    store->state.gold = addCash(store->state.gold, owed);
     store->Save();
     eng::showText(totalCoinsText.get(), "$" + std::to_string(store->state.gold));
 }
@@ -446,7 +446,7 @@ void GamePlayController::ShowGameOver() {
     const std::int32_t consolation = enemyDead * kConsolationPerReport;
     SaveManager* store = SaveManager::Instance.get();
     if (store) {
-        store->state.gold += consolation;
+        store->state.gold = addCash(store->state.gold, consolation);
         store->Save();
     }
     eng::showNumber(enemyKilledText.get(), enemyDead);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
 #include "game/mission/pickups_and_triggers.h"
@@ -85,6 +88,28 @@ TEST_F(MissionTest, OneKillInCityOfDeathCountsOneAndItsLossPaysAHundred) {
     EXPECT_EQ(mission->gameOverRewardText->text, "$100");
     EXPECT_EQ(mission->gameOverReasonText->text, "Player is being damaged!");
     EXPECT_EQ(gold(), 100);
+}
+
+// Cash at the top of its range stays there: a reward never wraps the balance negative.
+TEST_F(MissionTest, AWinOnTheLargestBalanceKeepsIt) {
+    openCityOfDeath();
+    play();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    reportKill();
+    engine.runFor(1.1);
+    EXPECT_TRUE(shows(mission->gameWinPanel));
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(MissionTest, ALossOnTheLargestBalanceKeepsIt) {
+    openCityOfDeath();
+    play();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    mission->CalculateReward(100);
+    player->ApplyDamage(player->hitPoints);
+    engine.runFor(0.5);
+    EXPECT_TRUE(shows(mission->gameOverPanel));
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(MissionTest, AWinWithNoRewardShowsNoughtAndStillSaves) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
 #include "game/player/weapon_handler.h"
@@ -37,6 +40,14 @@ TEST_F(BonusTest, TheCashBonusIsTwoHundredWhileNoWinIsArmed) {
     EXPECT_EQ(gold(), GamePlayController::kCashBonus);
     EXPECT_EQ(eng::Time::timeScale(), 1);
     EXPECT_TRUE(mission->doubleRewardButton->gameObject().activeSelf());
+}
+
+TEST_F(BonusTest, TheCashBonusOnTheLargestBalanceKeepsIt) {
+    openAndPlay();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    mission->OnWatchVideoButton();
+    watchTheVideo();
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(BonusTest, TheCashBonusPaysTheRewardAgainWhileALaterDeathHasArmedTheFlag) {
