@@ -64,10 +64,20 @@ void RateUsPopup::OnOkButtonClicked() {
 }
 
 eng::Routine RateUsPopup::thankThenClose() {
+    thanking_ = true;
     eng::setActive(thankYouPanel, true);
     co_await eng::seconds(kThankYouSeconds);
+    closeAfterThanks();
+}
+
+void RateUsPopup::closeAfterThanks() {
+    thanking_ = false;
     eng::setActive(thankYouPanel, false);
     eng::setActive(rateUsPanel, false);
+}
+
+void RateUsPopup::onDisable() {
+    if (thanking_ && !gameObject().destroyPending()) closeAfterThanks();
 }
 
 void RateUsPopup::lightStars(int count) {
