@@ -76,8 +76,9 @@ void RateUsPopup::closeAfterThanks() {
     eng::setActive(rateUsPanel, false);
 }
 
+// Only a deactivated object stops the routine; a popup merely disabled thanks to the end.
 void RateUsPopup::onDisable() {
-    if (thanking_ && !gameObject().destroyPending()) closeAfterThanks();
+    if (thanking_ && !gameObject().activeInHierarchy() && !gameObject().destroyPending()) closeAfterThanks();
 }
 
 void RateUsPopup::lightStars(int count) {
