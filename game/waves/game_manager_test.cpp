@@ -75,6 +75,11 @@ TEST_F(GameManagerTest, DeathPaysTheRewardOnceWithRunTotalsAndEndsTheRun) {
     engine.frame();
     EXPECT_EQ(player->hitPoints, 0);
     EXPECT_EQ(manager->healthSlider->value(), 0);
+
+    player->hitPoints = 40;  // the bar goes on following the player behind the panel
+    engine.frame();
+    EXPECT_EQ(manager->healthSlider->value(), 40);
+    EXPECT_EQ(save->state.gold, gold + 250);
 }
 
 TEST_F(GameManagerTest, TheRewardOnTheLargestBalanceKeepsIt) {
