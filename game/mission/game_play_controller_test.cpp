@@ -123,6 +123,8 @@ TEST_F(MissionTest, AWinWithNoRewardShowsNoughtAndStillSaves) {
     EXPECT_TRUE(shows(mission->gameWinPanel));
     EXPECT_EQ(eng::Time::timeScale(), 0);
     EXPECT_TRUE(log.contains(".....CityOfDeath...WIN......"));
+    // Said once a mission: a line every frame would grow the game's log file without end.
+    EXPECT_EQ(log.count(".....CityOfDeath......"), 1);
 }
 
 TEST_F(MissionTest, AtExactlyOneHitPointTheDownPanelShowsAndADueWinStillComesFirst) {
