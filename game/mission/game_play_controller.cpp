@@ -284,8 +284,12 @@ void GamePlayController::checkWinSquad() {
     const SquadSpawner* spawner = SquadSpawner::instance.get();
     const FirstPersonPlayer* p = player.get();
     if (!spawner || !squadClear(*spawner) || !p || p->hitPoints < 1 || !isGameWin) return;
+    // Dead Zone's missions 2 and 5 end with the squad. Only a Dead Zone mission reads that
+    // number: in the death match it is whatever Dead Zone mission was played last, which says
+    // nothing about this fight.
     const std::int32_t deadZoneMission = MapManager::Mission_number_DeadZone;
-    if (deadZoneMission == 2 || deadZoneMission == 5) {
+    const bool deadZone = selectedMode() == GameMode::DeadZone;
+    if (deadZone && (deadZoneMission == 2 || deadZoneMission == 5)) {
         CheckGameWin();
         isGameWin = false;
     } else if (!tdmRunning_ && !TDM_WIN && !missionOver() && !deathMatchEnemiesStanding()) {

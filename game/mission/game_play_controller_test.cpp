@@ -292,6 +292,19 @@ TEST_F(MissionTest, ADeathMatchPhaseWithEnemiesStandingIsNotRepeatedAndTheWinTak
     EXPECT_FALSE(shows(mission->TDMCanvas));
 }
 
+// The death match's course does not hang on which Dead Zone mission was played last.
+TEST_F(MissionTest, TheDeathMatchGoesOnToItsPhaseAfterDeadZoneMissionTwo) {
+    MapManager::Mission_number_DeadZone = 2;
+    levelSetups.clear();  // one level, always shown: no level list
+    open("Death_Match", GameMode::DeathMatch, 1);
+    play();
+    squad->activeEnemies = 0;
+    mission->isGameWin = true;
+    engine.frame();
+    EXPECT_TRUE(mission->tdmRunning());
+    EXPECT_FALSE(mission->winCredited());
+}
+
 TEST_F(MissionTest, DeadZoneMissionTwoIsWonWhenTheSquadIsClear) {
     openDeadZone(2);
     play();
