@@ -1,6 +1,7 @@
 // The shipped soldiers, follower and civilian, and the soldier arena they fight in.
 #include <gtest/gtest.h>
 
+#include "engine/render/renderer.h"
 #include "game/camera/camera_control.h"
 #include "game/npc/npc_test_support.h"
 #include "game/npc/waypoint_group.h"
@@ -33,6 +34,10 @@ TEST_F(ContentTest, EveryEnemyKindIsARagdollWithZonesAHealthBarAndAFightInIt) {
         EXPECT_EQ(ai.factionNum, 2) << kind;
         EXPECT_GE(health.bodies.size(), 2u) << kind;
         EXPECT_GE(ai.gameObject().getComponentsInChildren<HitZone>().size(), 2u) << kind;
+        // Each zone is seen where it is hit, and falls with its body.
+        for (const HitZone* zone : ai.gameObject().getComponentsInChildren<HitZone>())
+            EXPECT_FALSE(zone->gameObject().getComponentsInChildren<eng::MeshRenderer>().empty())
+                << kind << " " << zone->gameObject().name();
         EXPECT_TRUE(health.healthSlider) << kind;
         EXPECT_TRUE(health.gunObj) << kind;
         if (ai.spawned) ai.startRoutine(ai.SpawnNPC());
