@@ -25,7 +25,7 @@ namespace {
 
 void payCashBonus() {
     if (SaveManager* store = SaveManager::Instance.get()) {
-        store->state.gold += GamePlayController::kCashBonus;
+        store->state.gold = addCash(store->state.gold, GamePlayController::kCashBonus);
         store->Save();
     }
 }
@@ -63,7 +63,7 @@ void GamePlayController::AssignReward() {
         return;
     }
     if (store) {
-        store->state.gold += reward;
+        store->state.gold = addCash(store->state.gold, reward);
         store->Save();
     }
     eng::showText(rewardText.get(), "$" + std::to_string(reward));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
 #include "game/player/weapon_handler.h"
@@ -55,6 +58,20 @@ TEST_F(BonusTest, TheCashBonusPaysTheRewardAgainWhileALaterDeathHasArmedTheFlag)
     EXPECT_EQ(mission->totalCoinsText->text, "$600");
     EXPECT_FALSE(mission->doubleRewardButton->gameObject().activeSelf());
     EXPECT_TRUE(mission->doubleRewardText->gameObject().activeSelf());
+}
+
+// Near the top of a 32-bit purse the bonus stops at the limit instead of wrapping to a debt
+// that the next load would wipe to nothing.
+TEST_F(BonusTest, TheCashBonusStopsAtTheLimitOfThePurse) {
+    openAndPlay();
+    mission->CalculateReward(300);
+    for (bool armed : {false, true}) {
+        SCOPED_TRACE(armed);
+        store->state.gold = std::numeric_limits<std::int32_t>::max() - 100;
+        mission->isGameWin = armed;
+        mission->AssignReward();
+        EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+    }
 }
 
 TEST_F(BonusTest, ARefusedOrFailedVideoGivesNothingAndLeavesTheGamePaused) {
