@@ -161,6 +161,55 @@ TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAre
     EXPECT_EQ(spawner.spawnedEnemies.size(), 1u);  // a new group has begun
 }
 
+// Scenery tagged "Props" or "House" in the way is hidden first and no longer blocks; anything
+// else on the object layer stays and blocks, and while every candidate is blocked the spawner
+// tries again each frame.
+TEST_F(PropsTest, TheSpawnerHidesSceneryInTheWayAndWaitsWhileEveryCandidateIsBlocked) {
+    openCityOfDeath();
+    play();
+    player->MovePlayer({0, 0, 0});
+    player->transform().setRotation(eng::math::kIdentity);
+    engine.frame();
+    constexpr int kBlockLayer = 9;
+    eng::SceneObject& spawnerObject = eng::SceneObject::create("Spawner");
+    spawnerObject.setActive(false);
+    EnemySpawner& spawner = spawnerObject.addComponent<EnemySpawner>();
+    spawner.enemyTemplate = "SlideImage";
+    spawner.player = &player->transform();
+    spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+    const std::vector<eng::Vec3> candidates = spawner.candidates();
+    auto block = [&](const char* name, const char* tag, const eng::Vec3& at, const eng::Vec3& size) -> eng::SceneObject& {
+        eng::SceneObject& object = eng::SceneObject::create(name);
+        if (tag) object.setTag(tag);
+        object.setLayer(kBlockLayer);
+        object.transform().setPosition(at);
+        eng::addBoxCollider(object, {.size = size});
+        return object;
+    };
+    eng::SceneObject& house = block("House", "House", candidates[0], {1, 1, 1});
+    eng::SceneObject& props = block("Props", "Props", candidates[3], {1, 1, 1});
+    // A block over all four candidates that is not scenery.
+    eng::SceneObject& wall = block("Wall", nullptr, candidates[0], {30, 3, 30});
+    spawnerObject.setActive(true);
+    engine.runFor(0.5);
+    EXPECT_FALSE(house.activeSelf());
+    EXPECT_FALSE(props.activeSelf());
+    EXPECT_TRUE(wall.activeSelf());
+    EXPECT_TRUE(spawner.spawnedEnemies.empty());
+
+    eng::destroy(&wall);
+    engine.frame();
+    engine.frame();
+    ASSERT_EQ(spawner.spawnedEnemies.size(), 1u);
+    const eng::Transform& first = spawner.spawnedEnemies[0]->transform();
+    EXPECT_NEAR(first.position().x, candidates[0].x, 1e-3f);
+    EXPECT_NEAR(first.position().z, candidates[0].z, 1e-3f);
+    // Turned to face the player.
+    eng::Vec3 toPlayer = player->transform().position() - first.position();
+    toPlayer.y = 0;
+    EXPECT_NEAR(glm::dot(first.forward(), glm::normalize(toPlayer)), 1, 1e-3f);
+}
+
 TEST_F(PropsTest, ABlockedCandidateHasNoGroundAndOneAtTheOriginIsFound) {
     openCityOfDeath();
     player->MovePlayer({30, 0, 30});
