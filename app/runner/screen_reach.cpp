@@ -27,7 +27,7 @@ std::string whyCovered(const eng::SceneObject& object) {
     std::optional<eng::CanvasRect> rect = eng::canvasRectOf(object);
     if (!rect) return {};
     const eng::Vec2 centre = rect->center();
-    if (!eng::CanvasRect{{0, 0}, eng::kCanvasSize}.contains(centre))
+    if (!eng::CanvasRect{{0, 0}, eng::currentCanvasSize()}.contains(centre))
         return "'" + object.path() + "' is off the canvas: its centre is at " + pointText(centre);
     eng::UiHit hit = eng::raycastCanvas(centre);
     if (hit.target && hit.receiver == eng::pressReceiverOf(object)) return {};

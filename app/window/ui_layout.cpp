@@ -119,7 +119,7 @@ UiLayout::RowList& UiLayout::acquireRows() {
 
 CanvasFit CanvasFit::into(Vec2 windowPixels) {
     eng::CanvasFit fit = eng::CanvasFit::into(windowPixels);
-    return {fit.scale, fit.offset};
+    return {fit.scale, fit.offset, fit.size};
 }
 
 struct UiLayout::Box {
@@ -272,7 +272,7 @@ void UiLayout::build(Vec2 windowPixels, const MeasureText& measure) {
                                    [](const eng::Canvas* a, const eng::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
         canvases_.insert(at, canvas);
     }
-    const Rect whole{{0, 0}, kCanvasSize};
+    const Rect whole{{0, 0}, fit_.size};
     for (const eng::Canvas* canvas : canvases_) {
         const SceneObject& root = canvas->gameObject();
         float alpha = 1;

@@ -32,10 +32,6 @@ class PointerEvents;
 
 namespace window {
 
-// The canvas the engine places widgets on (engine/ui/raycast.h), so what is drawn is where a
-// headless script's finger finds it.
-inline constexpr eng::Vec2 kCanvasSize = eng::kCanvasSize;
-
 // Top-left origin, y down.
 struct Rect {
     eng::Vec2 min{0, 0};
@@ -45,10 +41,13 @@ struct Rect {
     bool contains(eng::Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y; }
 };
 
-// The canvas in the window: canvas units times `scale`, then moved by `offset` pixels.
+// The canvas in the window, fitted as the engine fits it to a screen (engine/ui/raycast.h),
+// so what is drawn is where a headless script's finger finds it: canvas units times `scale`,
+// then moved by `offset` pixels; `size` is the canvas the window shows.
 struct CanvasFit {
     float scale = 1;
     eng::Vec2 offset{0, 0};
+    eng::Vec2 size = eng::kCanvasSize;
     static CanvasFit into(eng::Vec2 windowPixels);
     eng::Vec2 toWindow(eng::Vec2 canvas) const { return canvas * scale + offset; }
     Rect toWindow(const Rect& r) const { return {toWindow(r.min), r.size * scale}; }

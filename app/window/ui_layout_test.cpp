@@ -42,7 +42,7 @@ protected:
 };
 
 // The loading bar of the loading screen: 1200 × 40, 300 below the middle.
-TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndStayCentredInAWiderWindow) {
+TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndAWiderWindowShowsMoreCanvasAcross) {
     SceneObject& bar = add("Bar", canvas);
     bar.addComponent<eng::Image>();
     auto& r = bar.addComponent<eng::RectLayout>();
@@ -54,10 +54,19 @@ TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndStayCentredInAWiderW
     EXPECT_EQ(node->rect.min, Vec2(40, 640));
     EXPECT_EQ(node->rect.size, Vec2(1200, 40));
 
-    layout.build({2560, 1080}, measure);  // 1.5 times, with 320 pixels either side
+    SceneObject& corner = add("Corner", canvas);
+    corner.addComponent<eng::Image>();
+    auto& c = corner.addComponent<eng::RectLayout>();
+    c.anchorMin = c.anchorMax = c.pivot = {1, 1};
+    c.sizeDelta = {100, 100};
+    layout.build({2560, 1080}, measure);  // 1.5 times; the canvas is 1706.7 units across
     node = layout.find(bar);
-    EXPECT_EQ(node->rect.min, Vec2(320 + 60, 960));
+    EXPECT_NEAR(node->rect.min.x, (2560 - 1800) / 2, 0.01);
+    EXPECT_NEAR(node->rect.min.y, 960, 0.01);
     EXPECT_EQ(node->rect.size, Vec2(1800, 60));
+    node = layout.find(corner);
+    EXPECT_NEAR(node->rect.max().x, 2560, 0.01) << "the corner's picture reaches the window's edge";
+    EXPECT_NEAR(node->rect.min.y, 0, 0.01);
 }
 
 TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {
@@ -69,7 +78,7 @@ TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {
     add("Hidden", panel).setActive(false);
     layout.build({1280, 720}, measure);
 
-    EXPECT_EQ(layout.find(panel)->rect.size, kCanvasSize);
+    EXPECT_EQ(layout.find(panel)->rect.size, eng::kCanvasSize);
     const Rect t = layout.find(title)->rect, a = layout.find(yes)->rect, b = layout.find(no)->rect;
     EXPECT_LE(t.max().y, a.min.y) << "the title is above the buttons";
     EXPECT_EQ(a.min.y, b.min.y) << "the buttons share a row";

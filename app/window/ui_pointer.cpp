@@ -41,7 +41,7 @@ Rect UiPointer::optionRect(const UiNode& dropdown, int index, const UiLayout& la
     const auto* list = dropdown.object->getComponent<eng::Dropdown>();
     const float count = list ? float(list->options.size()) : 0;
     const Rect& r = dropdown.rect;
-    const float bottom = layout.fit().toWindow(kCanvasSize).y;
+    const float bottom = layout.fit().toWindow(layout.fit().size).y;
     const bool below = r.max().y + count * r.size.y <= bottom || r.min.y - count * r.size.y < 0;
     const float top = below ? r.max().y : r.min.y - count * r.size.y;
     return {{r.min.x, top + float(index) * r.size.y}, r.size};

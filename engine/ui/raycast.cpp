@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/services/services.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/widgets.h"
 
 namespace eng {
 namespace {
-
-constexpr CanvasRect kWholeCanvas{{0, 0}, kCanvasSize};
 
 template <class T>
 const T* enabledComponent(const SceneObject& object) {
@@ -85,9 +84,17 @@ private:
 
 CanvasFit CanvasFit::into(Vec2 screenPixels) {
     CanvasFit fit;
-    fit.scale = std::min(screenPixels.x / kCanvasSize.x, screenPixels.y / kCanvasSize.y);
-    fit.offset = (screenPixels - kCanvasSize * fit.scale) * 0.5f;
+    const Vec2 ratio{screenPixels.x / kCanvasSize.x, screenPixels.y / kCanvasSize.y};
+    fit.scale = std::min(ratio.x, ratio.y);
+    if (ratio.x > ratio.y) fit.size.x = screenPixels.x / fit.scale;
+    fit.offset = (screenPixels - fit.size * fit.scale) * 0.5f;
     return fit;
+}
+
+Vec2 currentCanvasSize() {
+    if (!Services::exists()) return kCanvasSize;
+    const Screen& screen = Services::current().screen();
+    return CanvasFit::into({float(screen.width()), float(screen.height())}).size;
 }
 
 CanvasRect placeIn(const RectLayout& layout, const CanvasRect& parent) {
@@ -113,7 +120,7 @@ std::optional<CanvasRect> canvasRectOf(const SceneObject& object) {
             const Transform* parent = t->parent();
             if (!parent || !parent->gameObject().getComponentInParent<Canvas>()) {
                 if (layouts.empty() && &here != &object) return std::nullopt;
-                CanvasRect rect = kWholeCanvas;
+                CanvasRect rect{{0, 0}, currentCanvasSize()};
                 for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) rect = placeIn(**it, rect);
                 return rect;
             }
@@ -129,7 +136,8 @@ std::optional<CanvasRect> canvasRectOf(const SceneObject& object) {
 
 UiHit raycastCanvas(Vec2 point) {
     Raycast raycast(point);
-    for (const Canvas* canvas : topLevelCanvases()) raycast.walk(canvas->gameObject(), kWholeCanvas, true);
+    const CanvasRect whole{{0, 0}, currentCanvasSize()};
+    for (const Canvas* canvas : topLevelCanvases()) raycast.walk(canvas->gameObject(), whole, true);
     UiHit hit;
     hit.target = raycast.top();
     if (hit.target) hit.receiver = pressReceiverOf(*hit.target);

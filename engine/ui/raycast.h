@@ -3,10 +3,11 @@
 // the press. Not a layout engine (nothing moves or stretches to fit content) and nothing
 // here draws: the runner and a window read the same rectangles.
 //
-// The canvas. Every screen-space canvas is kCanvasSize canvas units (the menus were laid out
-// for a landscape 16:9 phone), scaled uniformly into the screen and centred in it
-// (CanvasFit). Rectangles and points are in canvas units from the canvas's top left, y down,
-// as a screen shows them.
+// The canvas. The menus and the HUD are laid out for kCanvasSize canvas units (a landscape
+// 16:9 phone), scaled uniformly into the screen (CanvasFit). A screen wider than that shows
+// more canvas across, still kCanvasSize.y high, so what is anchored to an edge sits at that
+// edge of a wide phone; a narrower one shows the 16:9 canvas whole, centred. Rectangles and
+// points are in canvas units from the canvas's top left, y down, as a screen shows them.
 //
 // Placing. An object with a RectLayout is placed in the rectangle of its nearest placed
 // ancestor (its anchors, size and pivot, as RectLayout says); a canvas fills the canvas. An
@@ -34,10 +35,11 @@ class RectLayout;
 inline constexpr Vec2 kCanvasSize{1280, 720};
 
 // The canvas on a screen: canvas units times `scale`, then moved by `offset` pixels (both
-// from the top left).
+// from the top left); `size` is the canvas the screen shows, in canvas units.
 struct CanvasFit {
     float scale = 1;
     Vec2 offset{0, 0};
+    Vec2 size = kCanvasSize;
     static CanvasFit into(Vec2 screenPixels);
     Vec2 toScreen(Vec2 canvas) const { return canvas * scale + offset; }
     Vec2 toCanvas(Vec2 screen) const { return (screen - offset) / scale; }
@@ -54,6 +56,9 @@ struct CanvasRect {
     Vec2 center() const { return (min + max) * 0.5f; }
     Vec2 size() const { return max - min; }
 };
+
+// The canvas the running game's screen shows (kCanvasSize when no game is running).
+Vec2 currentCanvasSize();
 
 // `layout`'s rectangle inside `parent` (anchors and the pivot count from the bottom left, as
 // RectLayout's fields do).

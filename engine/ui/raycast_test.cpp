@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/services/scratch_folder_for_tests.h"
+#include "engine/services/services.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/widgets.h"
 
@@ -64,15 +66,27 @@ TEST(PlaceIn, PutsARectangleByItsAnchorsSizePositionAndPivot) {
     }
 }
 
-TEST(CanvasFit, ScalesTheCanvasUniformlyIntoTheScreenAndCentresIt) {
-    CanvasFit wide = CanvasFit::into({2560, 1080});  // a tall phone on its side: bars left and right
-    EXPECT_FLOAT_EQ(wide.scale, 1.5f);
-    EXPECT_FLOAT_EQ(wide.offset.x, 320);
-    EXPECT_FLOAT_EQ(wide.offset.y, 0);
-    EXPECT_EQ(wide.toCanvas(wide.toScreen({100, 200})), Vec2(100, 200));
-    CanvasFit tall = CanvasFit::into({1280, 2400});
-    EXPECT_FLOAT_EQ(tall.scale, 1);
-    EXPECT_FLOAT_EQ(tall.offset.y, 840);
+TEST(CanvasFit, AWiderScreenShowsMoreCanvasAcrossAndANarrowerOneTheWholeCanvasCentred) {
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        float scale;
+        Vec2 size, offset;
+    } cases[] = {
+        {"16:9", {1920, 1080}, 1.5f, {1280, 720}, {0, 0}},
+        {"a tall phone on its side", {2400, 1080}, 1.5f, {1600, 720}, {0, 0}},
+        {"a tablet", {1024, 768}, 0.8f, {1280, 720}, {0, 96}},
+        {"a phone held upright", {1280, 2400}, 1, {1280, 720}, {0, 840}},
+    };
+    for (const Case& c : cases) {
+        CanvasFit fit = CanvasFit::into(c.screen);
+        EXPECT_FLOAT_EQ(fit.scale, c.scale) << c.what;
+        EXPECT_FLOAT_EQ(fit.size.x, c.size.x) << c.what;
+        EXPECT_FLOAT_EQ(fit.size.y, c.size.y) << c.what;
+        EXPECT_FLOAT_EQ(fit.offset.x, c.offset.x) << c.what;
+        EXPECT_FLOAT_EQ(fit.offset.y, c.offset.y) << c.what;
+        EXPECT_EQ(fit.toCanvas(fit.toScreen({100, 200})), Vec2(100, 200)) << c.what;
+    }
 }
 
 // A menu: a canvas, a panel that is not placed, a button with a placed image inside it, and
@@ -217,6 +231,20 @@ TEST_F(RaycastTest, PointerEventsAndTogglesReceivePressesAsButtonsDo) {
     EXPECT_EQ(receiverAt({50, 50}), &toggle);
     toggle.getComponent<Toggle>()->setEnabled(false);
     EXPECT_EQ(targetAt({50, 50}), nullptr);
+}
+
+TEST_F(RaycastTest, OnAWideScreenWhatIsAnchoredToAnEdgeSitsAtThatEdge) {
+    ScratchFolder data;
+    Services services(data.path());
+    services.screen().setResolution(2400, 1080, true);  // 1600 by 720 canvas units
+    SceneObject& badge = SceneObject::create("Badge");
+    badge.transform().setParent(&panel.transform());
+    place(badge, {1, 1}, {1, 1}, {100, 100}, {0, 0}, {1, 1});
+    badge.addComponent<Button>();
+    EXPECT_EQ(rectText(*canvasRectOf(badge)), "1500,0 1600,100");
+    EXPECT_EQ(receiverAt({1550, 50}), &badge);
+    EXPECT_EQ(rectText(*canvasRectOf(button)), "100,570 300,670");
+    EXPECT_EQ(receiverAt({150, 600}), &button);
 }
 
 }  // namespace
