@@ -159,6 +159,11 @@ TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAre
     spawner.OnEnemyKilled(spawner.spawnedEnemies[0].get());
     engine.frame();
     EXPECT_EQ(spawner.spawnedEnemies.size(), 1u);  // a new group has begun
+    // Its first enemy falls before the others come: the rest of that group still comes, and
+    // no second group beside it.
+    spawner.OnEnemyKilled(spawner.spawnedEnemies[0].get());
+    engine.runFor(3.5);
+    EXPECT_EQ(spawner.spawnedEnemies.size(), 2u);
 }
 
 // Scenery tagged "Props" or "House" in the way is hidden first and no longer blocks; anything
