@@ -28,6 +28,31 @@ protected:
         player->MovePlayer(at);
         engine.runFor(0.1);
     }
+
+    // A group spawner in front of the player, in a mission under way; asleep until the test
+    // has placed what stands in its way (`block`).
+    static constexpr int kBlockLayer = 9;
+    EnemySpawner& groupSpawner() {
+        openCityOfDeath();
+        play();
+        player->MovePlayer({0, 0, 0});
+        engine.frame();
+        eng::SceneObject& object = eng::SceneObject::create("Spawner");
+        object.setActive(false);
+        EnemySpawner& spawner = object.addComponent<EnemySpawner>();
+        spawner.enemyTemplate = "SlideImage";
+        spawner.player = &player->transform();
+        spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+        return spawner;
+    }
+    static eng::SceneObject& block(const char* name, const char* tag, const eng::Vec3& at, const eng::Vec3& size) {
+        eng::SceneObject& object = eng::SceneObject::create(name);
+        if (tag) object.setTag(tag);
+        object.setLayer(kBlockLayer);
+        object.transform().setPosition(at);
+        eng::addBoxCollider(object, {.size = size});
+        return object;
+    }
 };
 
 TEST_F(PropsTest, HealthAndGrenadePickupsWorkOnceEach) {
@@ -129,25 +154,11 @@ TEST_F(PropsTest, ADestinationMakesItselfThePathTargetAndWithoutACreatorSaysSoOn
 // ---- Spawners -------------------------------------------------------------------------------------
 
 TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAreKilled) {
-    openCityOfDeath();
-    play();
-    player->MovePlayer({0, 0, 0});
-    player->transform().setRotation(eng::math::kIdentity);
-    engine.frame();
-    constexpr int kBlockLayer = 9;
-    eng::SceneObject& spawnerObject = eng::SceneObject::create("Spawner");
-    spawnerObject.setActive(false);
-    EnemySpawner& spawner = spawnerObject.addComponent<EnemySpawner>();
-    spawner.enemyTemplate = "SlideImage";
-    spawner.player = &player->transform();
-    spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+    EnemySpawner& spawner = groupSpawner();
     // A crate where the second candidate stands.
     const std::vector<eng::Vec3> candidates = spawner.candidates();
-    eng::SceneObject& crate = eng::SceneObject::create("Crate");
-    crate.setLayer(kBlockLayer);
-    crate.transform().setPosition(candidates[1]);
-    eng::addBoxCollider(crate, {.size = {1, 1, 1}});
-    spawnerObject.setActive(true);
+    block("Crate", nullptr, candidates[1], {1, 1, 1});
+    spawner.gameObject().setActive(true);
     engine.runFor(3.5);
     ASSERT_EQ(spawner.spawnedEnemies.size(), 3u);
     EXPECT_NEAR(spawner.spawnedEnemies[1]->transform().position().x, candidates[2].x, 1e-3f);
@@ -170,32 +181,13 @@ TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAre
 // else on the object layer stays and blocks, and while every candidate is blocked the spawner
 // tries again each frame.
 TEST_F(PropsTest, TheSpawnerHidesSceneryInTheWayAndWaitsWhileEveryCandidateIsBlocked) {
-    openCityOfDeath();
-    play();
-    player->MovePlayer({0, 0, 0});
-    player->transform().setRotation(eng::math::kIdentity);
-    engine.frame();
-    constexpr int kBlockLayer = 9;
-    eng::SceneObject& spawnerObject = eng::SceneObject::create("Spawner");
-    spawnerObject.setActive(false);
-    EnemySpawner& spawner = spawnerObject.addComponent<EnemySpawner>();
-    spawner.enemyTemplate = "SlideImage";
-    spawner.player = &player->transform();
-    spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+    EnemySpawner& spawner = groupSpawner();
     const std::vector<eng::Vec3> candidates = spawner.candidates();
-    auto block = [&](const char* name, const char* tag, const eng::Vec3& at, const eng::Vec3& size) -> eng::SceneObject& {
-        eng::SceneObject& object = eng::SceneObject::create(name);
-        if (tag) object.setTag(tag);
-        object.setLayer(kBlockLayer);
-        object.transform().setPosition(at);
-        eng::addBoxCollider(object, {.size = size});
-        return object;
-    };
     eng::SceneObject& house = block("House", "House", candidates[0], {1, 1, 1});
     eng::SceneObject& props = block("Props", "Props", candidates[3], {1, 1, 1});
     // A block over all four candidates that is not scenery.
     eng::SceneObject& wall = block("Wall", nullptr, candidates[0], {30, 3, 30});
-    spawnerObject.setActive(true);
+    spawner.gameObject().setActive(true);
     engine.runFor(0.5);
     EXPECT_FALSE(house.activeSelf());
     EXPECT_FALSE(props.activeSelf());
