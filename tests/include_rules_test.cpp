@@ -58,6 +58,7 @@ const FolderRule kRules[] = {
     {"kits/loading_screen",   {"engine"}},
     {"kits/adaptive_performance",   {"engine"}},
     {"kits/main_thread_dispatcher", {"engine", "kits/sim"}},
+    {"kits/minimap",          {"engine"}},
 
     // game/: one folder per subsystem; no two include each other.
     {"game/kestrel",          {"engine"}},

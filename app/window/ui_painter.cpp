@@ -11,6 +11,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "engine/ui/widgets.h"
 #include "imgui.h"
+#include "kits/minimap/minimap.h"
 
 namespace window {
 namespace {
@@ -281,8 +282,12 @@ void UiPainter::drawNode(const UiNode& node, const UiPointer& pointer) {
     } else if (node.image && node.image->color.a > 0) {
         const eng::Color face = faceColour(node);
         const eng::Color shaded{face.r * shade, face.g * shade, face.b * shade, face.a};
-        drawPicture(list, artOf(node.image->sprite).art, r, shaded, a * fade, node.widget ? 1 : node.image->fillAmount,
-                    node.widget ? rounding : 0);
+        const Art art = artOf(node.image->sprite).art;
+        const auto* map = art == Art::Minimap ? node.object->getComponent<minimap::MinimapView>() : nullptr;
+        if (map && map->centre)
+            minimap_.paint(list, r, *map, a);
+        else
+            drawPicture(list, art, r, shaded, a * fade, node.widget ? 1 : node.image->fillAmount, node.widget ? rounding : 0);
     } else if (node.widget && !node.image) {
         list.AddRectFilled(lo, hi, colourOf(kButtonFace, a * fade, shade), rounding);
         list.AddRect(lo, hi, colourOf(kEdge, a * fade), rounding);

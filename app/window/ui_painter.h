@@ -4,6 +4,7 @@
 // pointer's effects go through UiPointer. Needs an ImGui context and a current GL context.
 #pragma once
 
+#include "app/window/minimap_painter.h"
 #include "app/window/ui_layout.h"
 #include "app/window/ui_pointer.h"
 
@@ -33,6 +34,7 @@ private:
     void drawOptions(const UiNode& dropdown, const UiPointer& pointer);
     ImFont* font_ = nullptr;
     UiLayout layout_;
+    MinimapPainter minimap_;
     UiLayout::MeasureText measure_;
 };
 

@@ -381,7 +381,9 @@ void AdsController::RequestAndLoadInterstitialAd() {
                          const std::optional<ads::AdError>& error) {
             if (overtaken(request, c.requests_.interstitial, ad)) return;
             if (!ad || error) {
-                // No retry: the scheduler's next round, a close or ShowInterstitialAd asks again.
+                // No retry. The scheduler's next round only shows what is loaded, so nothing
+                // loads another until ShowInterstitialAd, or an Initialization that a format
+                // request makes while the network has not started.
                 startInterTimer();
                 c.PrintStatus("Interstitial ad failed to load with error: " + messageOf(error));
                 return;

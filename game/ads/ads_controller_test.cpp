@@ -319,6 +319,30 @@ TEST_F(AdsFlowTest, AClosedInterstitialIsDestroyedAndANewOneRequestedAtOnce) {
     EXPECT_EQ(analyticsSdk.count("user_watched_interstitial_ad"), 1);
 }
 
+// A full-screen ad that cannot be shown must let go of its flag: the app-open timer waits on
+// both. The interstitial loads its next one at once and starts the scheduler.
+TEST_F(AdsFlowTest, AFullScreenAdThatFailsToShowLetsGoOfItsFlag) {
+    network.config().of(Format::Interstitial).failToShow = true;
+    network.config().of(Format::Rewarded).failToShow = true;
+    TimeBaseInterAds& scheduler = makeScheduler();
+    AdsController& controller = startAds();
+
+    Ads_Calling_Helper::ShowInterstitialStart();
+    ASSERT_TRUE(runUntilLogged("Interstitial ad failed to show with error: "));
+    EXPECT_FALSE(controller.Is_Inter_Showing);
+    EXPECT_EQ(network.loadRequests(Format::Interstitial), 2);
+    EXPECT_TRUE(scheduler.timerIsRunning);
+
+    int rewards = 0;
+    controller.ShowRewardedAd([&] { ++rewards; });
+    EXPECT_TRUE(controller.Is_Rewarded_Showing);
+    ASSERT_TRUE(runUntilLogged("Rewarded ad failed to show with error: "));
+    engine.runFor(1);
+    EXPECT_FALSE(controller.Is_Rewarded_Showing);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_FALSE(overlayShown());
+}
+
 TEST_F(AdsFlowTest, AnInterstitialShowWithNoneLoadedShowsAndRequestsNothing) {
     network.config().of(Format::Interstitial).fill = false;
     makeController();

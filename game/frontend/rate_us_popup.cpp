@@ -64,10 +64,21 @@ void RateUsPopup::OnOkButtonClicked() {
 }
 
 eng::Routine RateUsPopup::thankThenClose() {
+    thanking_ = true;
     eng::setActive(thankYouPanel, true);
     co_await eng::seconds(kThankYouSeconds);
+    closeAfterThanks();
+}
+
+void RateUsPopup::closeAfterThanks() {
+    thanking_ = false;
     eng::setActive(thankYouPanel, false);
     eng::setActive(rateUsPanel, false);
+}
+
+// Only a deactivated object stops the routine; a popup merely disabled thanks to the end.
+void RateUsPopup::onDisable() {
+    if (thanking_ && !gameObject().activeInHierarchy() && !gameObject().destroyPending()) closeAfterThanks();
 }
 
 void RateUsPopup::lightStars(int count) {

@@ -41,12 +41,18 @@ public:
 
 protected:
     void start() override;
+    // The popup sits on the menu's main panel: a panel switch during the thanks stops its
+    // routine, so the thanks ends there rather than staying up on every later return.
+    void onDisable() override;
 
 private:
     static bool hasRated();
     static void storeRated();
     void lightStars(int count);
     eng::Routine thankThenClose();
+    void closeAfterThanks();
+
+    bool thanking_ = false;
 };
 
 }  // namespace game

@@ -104,6 +104,24 @@ TEST_F(RateUsPopupTest, OkStoresTheAnswerAndThanksForTwoSecondsBeforeBothPanelsC
     EXPECT_TRUE(opened().empty());
 }
 
+// The menu's main panel holds the popup: leaving it during the thanks ends the thanks, so
+// the player does not come back to a thank-you that never goes.
+TEST_F(RateUsPopupTest, APanelSwitchDuringTheThanksClosesBothPanels) {
+    RateUsPopup& popup = makePopup();
+    eng::SceneObject& mainPanel = eng::SceneObject::create("MainMenuPanel");
+    popup.transform().setParent(&mainPanel.transform());
+    engine.frame();
+    tapStar(popup, 2);
+    ASSERT_TRUE(popup.okButton->click());
+    engine.runFor(0.5);
+    mainPanel.setActive(false);
+    engine.runFor(3);
+    mainPanel.setActive(true);
+    engine.frame();
+    EXPECT_FALSE(popup.thankYouPanel->activeSelf());
+    EXPECT_FALSE(popup.rateUsPanel->activeSelf());
+}
+
 TEST_F(RateUsPopupTest, FourOrFiveStarsStoreFlushOpenTheStorePageAndClose) {
     for (int rating : {4, 5}) {
         SCOPED_TRACE(rating);

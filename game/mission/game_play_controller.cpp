@@ -26,7 +26,9 @@
 #include "game/profile/save_manager.h"
 #include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
+#include "game/props/map_path_creator.h"
 #include "game/squad/squad_spawner.h"
+#include "kits/minimap/minimap.h"
 
 namespace game {
 namespace {
@@ -126,7 +128,18 @@ void GamePlayController::start() {
     AutoShoot();
     SetMouseSensitivitySlider();
     eng::setActive(MinimapSystem, true);
+    followOnTheMinimap();
     if (level) eng::showNumber(totalEnemiesCounter.get(), level->totalEmenies);
+}
+
+// The HUD's map is made with the HUD, before the player and the route exist in the scene, so
+// the mission hands them over once both are there.
+void GamePlayController::followOnTheMinimap() {
+    auto* view = MinimapSystem ? MinimapSystem->getComponent<minimap::MinimapView>() : nullptr;
+    if (!view) return;
+    if (!view->centre && player) view->centre = &player->gameObject();
+    if (mapPathCreator* path = mapPathCreator::instance.get(); path && !view->routeLine)
+        view->routeLine = path->minimapLineRenderer;
 }
 
 // The mission's arsenal starts empty-handed, so the shop's choice goes in hand; a later
@@ -271,8 +284,12 @@ void GamePlayController::checkWinSquad() {
     const SquadSpawner* spawner = SquadSpawner::instance.get();
     const FirstPersonPlayer* p = player.get();
     if (!spawner || !squadClear(*spawner) || !p || p->hitPoints < 1 || !isGameWin) return;
+    // Dead Zone's missions 2 and 5 end with the squad. Only a Dead Zone mission reads that
+    // number: in the death match it is whatever Dead Zone mission was played last, which says
+    // nothing about this fight.
     const std::int32_t deadZoneMission = MapManager::Mission_number_DeadZone;
-    if (deadZoneMission == 2 || deadZoneMission == 5) {
+    const bool deadZone = selectedMode() == GameMode::DeadZone;
+    if (deadZone && (deadZoneMission == 2 || deadZoneMission == 5)) {
         CheckGameWin();
         isGameWin = false;
     } else if (!tdmRunning_ && !TDM_WIN && !missionOver() && !deathMatchEnemiesStanding()) {
@@ -395,7 +412,7 @@ void GamePlayController::payLateReports() {
     eng::showText(rewardText.get(), "$" + std::to_string(reward));
     SaveManager* store = SaveManager::Instance.get();
     if (!store) return;
-    store->state.gold += owed;
+    store->state.gold = addCash(store->state.gold, owed);
     store->Save();
     eng::showText(totalCoinsText.get(), "$" + std::to_string(store->state.gold));
 }
@@ -433,7 +450,7 @@ void GamePlayController::ShowGameOver() {
     const std::int32_t consolation = enemyDead * kConsolationPerReport;
     SaveManager* store = SaveManager::Instance.get();
     if (store) {
-        store->state.gold += consolation;
+        store->state.gold = addCash(store->state.gold, consolation);
         store->Save();
     }
     eng::showNumber(enemyKilledText.get(), enemyDead);

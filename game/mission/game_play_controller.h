@@ -79,6 +79,10 @@ public:
     void ChangeCanvasToOverlay();
     void ChangeCanvasToCamera();
     void StopAudio();
+    // Behind the loading panel: a first second, then the rest of the wait, in real time,
+    // then the mission again (Restart) or the main menu (Home).
+    eng::Routine RestartBtnAdsDelay();
+    eng::Routine HomeBtnAdsDelay();
     void SkipCutseen() {}
     void SkipCutseenVideo() {}
 
@@ -138,6 +142,7 @@ protected:
 private:
     bool showLevelOfMission();
     void equipPlayer();
+    void followOnTheMinimap();
     void selectWeapon(int slot);
     void checkLoss();
     void startLoss(const char* reason);
@@ -159,8 +164,7 @@ private:
     bool anyOfTheSixPanelsShowing() const;
     void startClock();
     eng::Routine approvedToFireDelay();
-    void leaveBehindLoadingPanel(float realWaitSeconds, std::string sceneName);
-    eng::Routine leaveAfter(float realWaitSeconds, std::string sceneName);
+    bool leaveBehindLoadingPanel();
     eng::Routine bonusText();
     eng::Routine showRewardMessage(std::string text);
     eng::Routine countdownAndInterstitial();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "game/mission/mission_test_support.h"
 #include "game/mission/pickups_and_triggers.h"
@@ -87,6 +90,28 @@ TEST_F(MissionTest, OneKillInCityOfDeathCountsOneAndItsLossPaysAHundred) {
     EXPECT_EQ(gold(), 100);
 }
 
+// Cash at the top of its range stays there: a reward never wraps the balance negative.
+TEST_F(MissionTest, AWinOnTheLargestBalanceKeepsIt) {
+    openCityOfDeath();
+    play();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    reportKill();
+    engine.runFor(1.1);
+    EXPECT_TRUE(shows(mission->gameWinPanel));
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(MissionTest, ALossOnTheLargestBalanceKeepsIt) {
+    openCityOfDeath();
+    play();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    mission->CalculateReward(100);
+    player->ApplyDamage(player->hitPoints);
+    engine.runFor(0.5);
+    EXPECT_TRUE(shows(mission->gameOverPanel));
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(MissionTest, AWinWithNoRewardShowsNoughtAndStillSaves) {
     openCityOfDeath();
     play();
@@ -98,6 +123,8 @@ TEST_F(MissionTest, AWinWithNoRewardShowsNoughtAndStillSaves) {
     EXPECT_TRUE(shows(mission->gameWinPanel));
     EXPECT_EQ(eng::Time::timeScale(), 0);
     EXPECT_TRUE(log.contains(".....CityOfDeath...WIN......"));
+    // Said once a mission: a line every frame would grow the game's log file without end.
+    EXPECT_EQ(log.count(".....CityOfDeath......"), 1);
 }
 
 TEST_F(MissionTest, AtExactlyOneHitPointTheDownPanelShowsAndADueWinStillComesFirst) {
@@ -263,6 +290,19 @@ TEST_F(MissionTest, ADeathMatchPhaseWithEnemiesStandingIsNotRepeatedAndTheWinTak
     mission->TDM_Count = 0;
     ASSERT_TRUE(engine.runUntil([&] { return shows(mission->gameWinPanel); }, 10));
     EXPECT_FALSE(shows(mission->TDMCanvas));
+}
+
+// The death match's course does not hang on which Dead Zone mission was played last.
+TEST_F(MissionTest, TheDeathMatchGoesOnToItsPhaseAfterDeadZoneMissionTwo) {
+    MapManager::Mission_number_DeadZone = 2;
+    levelSetups.clear();  // one level, always shown: no level list
+    open("Death_Match", GameMode::DeathMatch, 1);
+    play();
+    squad->activeEnemies = 0;
+    mission->isGameWin = true;
+    engine.frame();
+    EXPECT_TRUE(mission->tdmRunning());
+    EXPECT_FALSE(mission->winCredited());
 }
 
 TEST_F(MissionTest, DeadZoneMissionTwoIsWonWhenTheSquadIsClear) {

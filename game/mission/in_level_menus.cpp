@@ -2,7 +2,6 @@
 // that starts the clock, restart, home and next mission, the tutorial pages, the rate-us
 // choice, the sensitivity slider and the canvas modes.
 #include <string>
-#include <utility>
 
 #include "engine/anim/tween.h"
 #include "engine/audio/audio.h"
@@ -109,30 +108,36 @@ void GamePlayController::OnResumeButton() {
 // ---- Leaving: restart, home, next -----------------------------------------------------------------
 
 void GamePlayController::OnRestartButton() {
-    leaveBehindLoadingPanel(kRestartRealWait, gameObject().scene().name());
+    if (leaveBehindLoadingPanel()) startRoutine(RestartBtnAdsDelay());
 }
 
 void GamePlayController::OnHomeButton() {
-    leaveBehindLoadingPanel(kHomeRealWait, kMenuScene);
+    if (leaveBehindLoadingPanel()) startRoutine(HomeBtnAdsDelay());
 }
 
-// Once: further presses while the load is on its way do nothing.
-void GamePlayController::leaveBehindLoadingPanel(float realWaitSeconds, std::string sceneName) {
-    if (leaving_) return;
+// Once: further presses while the load is on its way do nothing (false).
+bool GamePlayController::leaveBehindLoadingPanel() {
+    if (leaving_) return false;
     leaving_ = true;
     cancelInvoke();
     eng::Time::setTimeScale(1);
     buttonSound();
     DisableAllPanels();
     eng::setActive(loadingPanel, true);
-    startRoutine(leaveAfter(realWaitSeconds, std::move(sceneName)));
+    return true;
 }
 
-// The wait runs in real time, so the load goes ahead while the game stands still.
-eng::Routine GamePlayController::leaveAfter(float realWaitSeconds, std::string sceneName) {
+// The waits run in real time, so the load goes ahead while the game stands still.
+eng::Routine GamePlayController::RestartBtnAdsDelay() {
     co_await eng::realSeconds(kLeaveFirstWait);
-    co_await eng::realSeconds(realWaitSeconds);
-    eng::Engine::current().scenes().loadScene(sceneName);
+    co_await eng::realSeconds(kRestartRealWait);
+    eng::Engine::current().scenes().loadScene(gameObject().scene().name());
+}
+
+eng::Routine GamePlayController::HomeBtnAdsDelay() {
+    co_await eng::realSeconds(kLeaveFirstWait);
+    co_await eng::realSeconds(kHomeRealWait);
+    eng::Engine::current().scenes().loadScene(kMenuScene);
 }
 
 void GamePlayController::ON_Level_next_Button() {

@@ -42,6 +42,14 @@ TEST_F(BonusTest, TheCashBonusIsTwoHundredWhileNoWinIsArmed) {
     EXPECT_TRUE(mission->doubleRewardButton->gameObject().activeSelf());
 }
 
+TEST_F(BonusTest, TheCashBonusOnTheLargestBalanceKeepsIt) {
+    openAndPlay();
+    store->state.gold = std::numeric_limits<std::int32_t>::max();
+    mission->OnWatchVideoButton();
+    watchTheVideo();
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(BonusTest, TheCashBonusPaysTheRewardAgainWhileALaterDeathHasArmedTheFlag) {
     openAndPlay();
     mission->CalculateReward(150);

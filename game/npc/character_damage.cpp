@@ -168,7 +168,8 @@ void CharacterDamage::dropPickup() {
 
 void CharacterDamage::UpdatePlayerHealthSlider() {
     if (!isEnemy() || !healthSlider || healthSlider->value() == hitPoints) return;
-    if (hitPoints >= 1 || isGameWin) {
+    // An enemy under one hit point still stands and fights: only a death (0 or less) is a kill.
+    if (hitPoints > 0 || isGameWin) {
         healthSlider->setValue(hitPoints);
         return;
     }

@@ -87,6 +87,25 @@ TEST_F(DamageTest, EachKillIsPaidTwiceCountedAndAnnouncedByTheLevelsCounter) {
     }
 }
 
+// Under one hit point an enemy still stands and fights: its bar shows what is left, and the
+// bar's kill report waits for the death.
+TEST_F(DamageTest, AnEnemyLeftWithLessThanOneHitPointIsNoKillYet) {
+    GameModels& m = mission();
+    level(3);
+    AI& ai = enemy("Enemy", {0, 0, 0});
+    runSeconds(1);
+    CharacterDamage& d = *ai.CharacterDamageComponent;
+    d.TakeDamage({.damage = 99.5f, .attackDir = {0, 0, 1}, .isPlayer = true});
+    runSeconds(0.1);
+    EXPECT_EQ(m.enemyDead, 0);
+    EXPECT_EQ(m.reward, 0);
+    EXPECT_FLOAT_EQ(d.healthSlider->value(), 0.5f);
+    kill(ai);
+    runSeconds(0.1);
+    EXPECT_EQ(m.enemyDead, 2) << "the blow and the bar each report the kill";
+    EXPECT_EQ(m.reward, 200);
+}
+
 TEST_F(DamageTest, AReplacementDeathStillAnnouncesReportsTwiceAndArmsTheWin) {
     GameModels& m = mission();
     LevelModel& l = level(3);

@@ -82,7 +82,7 @@ void GameManager::CheckGameOver() {
     }
     CalculateReward();
     if (SaveManager::Instance) {
-        SaveManager::Instance->state.gold += currentReward;
+        SaveManager::Instance->state.gold = addCash(SaveManager::Instance->state.gold, currentReward);
         SaveManager::Instance->Save();
     }
     EnablePanel(gameOverPanel);

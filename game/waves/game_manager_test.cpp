@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -72,6 +75,20 @@ TEST_F(GameManagerTest, DeathPaysTheRewardOnceWithRunTotalsAndEndsTheRun) {
     engine.frame();
     EXPECT_EQ(player->hitPoints, 0);
     EXPECT_EQ(manager->healthSlider->value(), 0);
+
+    player->hitPoints = 40;  // the bar goes on following the player behind the panel
+    engine.frame();
+    EXPECT_EQ(manager->healthSlider->value(), 40);
+    EXPECT_EQ(save->state.gold, gold + 250);
+}
+
+TEST_F(GameManagerTest, TheRewardOnTheLargestBalanceKeepsIt) {
+    engine.frame();
+    save->state.gold = std::numeric_limits<std::int32_t>::max();
+    player->ApplyDamage(500);
+    engine.runFrames(3);
+    ASSERT_TRUE(manager->isGameOver);
+    EXPECT_EQ(save->state.gold, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(GameManagerTest, PauseStopsTheClockAndResumeRestartsIt) {

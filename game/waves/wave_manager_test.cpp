@@ -186,6 +186,28 @@ TEST_F(WaveManagerTest, TryGunOfferPicksItsOptionOncePerWave) {
     }
 }
 
+// Past wave 9 the offer still shows in odd waves, with whatever options the player last saw.
+TEST_F(WaveManagerTest, AnOddWavePastNineShowsTheOfferWithTheOptionsLeftAsTheyWere) {
+    const WaveComposition last = manager->waves.back();
+    manager->waves.resize(12, last);
+    manager->warmupTime = 0.5f;
+    engine.frame();
+    manager->waveNumber = 8;
+    clearWave();
+    engine.frame();
+    ASSERT_EQ(manager->waveNumber, 9);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(optionShown(i), i == 3) << i;
+
+    manager->tryGunPanel->setActive(false);
+    manager->tryGunPanel->transform().child(1).gameObject().setActive(true);
+    manager->waveNumber = 10;
+    clearWave();
+    engine.frame();
+    ASSERT_EQ(manager->waveNumber, 11);
+    EXPECT_TRUE(manager->tryGunPanel->activeSelf());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(optionShown(i), i == 1 || i == 3) << i;
+}
+
 TEST_F(WaveManagerTest, GameOverStopsTheRun) {
     manager->warmupTime = 2;
     manager->waveNumber = 2;
