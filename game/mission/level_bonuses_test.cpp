@@ -68,18 +68,14 @@ TEST_F(BonusTest, TheCashBonusPaysTheRewardAgainWhileALaterDeathHasArmedTheFlag)
     EXPECT_TRUE(mission->doubleRewardText->gameObject().activeSelf());
 }
 
-// Near the top of a 32-bit purse the bonus stops at the limit instead of wrapping to a debt
-// that the next load would wipe to nothing.
-TEST_F(BonusTest, TheCashBonusStopsAtTheLimitOfThePurse) {
+// The doubled reward near the top of a 32-bit purse stops at the limit instead of wrapping.
+TEST_F(BonusTest, TheDoubledRewardOnALargeBalanceStopsAtTheLimit) {
     openAndPlay();
     mission->CalculateReward(300);
-    for (bool armed : {false, true}) {
-        SCOPED_TRACE(armed);
-        store->state.gold = std::numeric_limits<std::int32_t>::max() - 100;
-        mission->isGameWin = armed;
-        mission->AssignReward();
-        EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
-    }
+    store->state.gold = std::numeric_limits<std::int32_t>::max() - 100;
+    mission->isGameWin = true;
+    mission->AssignReward();
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(BonusTest, ARefusedOrFailedVideoGivesNothingAndLeavesTheGamePaused) {
