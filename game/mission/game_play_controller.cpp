@@ -130,6 +130,9 @@ void GamePlayController::start() {
     eng::setActive(MinimapSystem, true);
     followOnTheMinimap();
     if (level) eng::showNumber(totalEnemiesCounter.get(), level->totalEmenies);
+    // The clock's first tick is a second after Okay; until then it shows this scene's time,
+    // not whatever the HUD was authored with (the death match runs 3 minutes, not 1:30).
+    eng::showText(timeText.get(), formatMissionTime(time));
 }
 
 // The HUD's map is made with the HUD, before the player and the route exist in the scene, so

@@ -305,6 +305,11 @@ TEST_F(MissionTest, TheDeathMatchGoesOnToItsPhaseAfterDeadZoneMissionTwo) {
     EXPECT_FALSE(mission->winCredited());
 }
 
+TEST_F(MissionTest, TheClockShowsTheScenesTimeFromTheFirstFrame) {
+    openDeadZone(1);
+    EXPECT_EQ(mission->timeText->text, "01:30");
+}
+
 TEST_F(MissionTest, DeadZoneMissionTwoIsWonWhenTheSquadIsClear) {
     openDeadZone(2);
     play();
