@@ -22,7 +22,7 @@ eng::SceneObject* instantiate(const std::string& templateName, const eng::Vec3& 
 // ---- EnemySpawner ---------------------------------------------------------------------------
 
 void EnemySpawner::update() {
-    if (!spawnedEnemies.empty() || !player) return;
+    if (spawning_ || !spawnedEnemies.empty() || !player) return;
     clearSpawnArea();
     startRoutine(spawnGroup());
 }
@@ -55,18 +55,20 @@ std::optional<eng::Vec3> EnemySpawner::groundPointOf(const eng::Vec3& candidate)
 // A candidate at the world origin is a place like any other: it is the blocked ones that are
 // skipped.
 eng::Routine EnemySpawner::spawnGroup() {
+    spawning_ = true;
     for (const eng::Vec3& candidate : candidates()) {
-        if (!player) co_return;
+        if (!player) break;
         const std::optional<eng::Vec3> ground = groundPointOf(candidate);
         if (!ground) continue;
         eng::Vec3 toPlayer = player->position() - *ground;
         toPlayer.y = 0;
         const eng::Quat facing = glm::length(toPlayer) > 1e-4f ? eng::math::lookRotation(toPlayer) : eng::math::kIdentity;
         eng::SceneObject* enemy = instantiate(enemyTemplate, *ground, facing);
-        if (!enemy) co_return;
+        if (!enemy) break;
         spawnedEnemies.emplace_back(enemy);
         co_await eng::seconds(kBetweenSpawnsSeconds);
     }
+    spawning_ = false;
 }
 
 void EnemySpawner::OnEnemyKilled(eng::SceneObject* enemy) {

@@ -45,6 +45,8 @@ public:
 
 protected:
     void update() override;
+    // Hiding the spawner stops its spawn routine.
+    void onDisable() override { spawning_ = false; }
 
 private:
     void clearSpawnArea();
@@ -52,6 +54,9 @@ private:
     void kill(eng::SceneObject* enemy) { OnEnemyKilled(enemy); }
 
     std::vector<eng::Collider*> overlaps_;
+    // A group is still coming: its first enemies may all be reported killed before the rest
+    // are placed, and that must not start a second group beside it.
+    bool spawning_ = false;
 };
 
 class RandomEnemySpawner : public eng::Component {

@@ -68,6 +68,16 @@ TEST_F(BonusTest, TheCashBonusPaysTheRewardAgainWhileALaterDeathHasArmedTheFlag)
     EXPECT_TRUE(mission->doubleRewardText->gameObject().activeSelf());
 }
 
+// The doubled reward near the top of a 32-bit purse stops at the limit instead of wrapping.
+TEST_F(BonusTest, TheDoubledRewardOnALargeBalanceStopsAtTheLimit) {
+    openAndPlay();
+    mission->CalculateReward(300);
+    store->state.gold = std::numeric_limits<std::int32_t>::max() - 100;
+    mission->isGameWin = true;
+    mission->AssignReward();
+    EXPECT_EQ(gold(), std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(BonusTest, ARefusedOrFailedVideoGivesNothingAndLeavesTheGamePaused) {
     for (bool fill : {true, false}) {
         SCOPED_TRACE(fill);

@@ -51,7 +51,10 @@ TEST_F(MissionScenesTest, EveryMissionOfBothModesWakesItsOwnLevelWithItsFight) {
             EXPECT_GT(level->totalEmenies, 2);
             EXPECT_TRUE(engine.system<eng::NavWorld>().hasMesh());
             EXPECT_EQ(AnalyticsListener::Instance->currentModeIndex, m.analyticsMode);
-            EXPECT_TRUE(mapPathCreator::instance);
+            // The level's destination marker is the route's target once the level's assets
+            // are out (after the intro, where there is one).
+            ASSERT_TRUE(mapPathCreator::instance);
+            EXPECT_EQ(bool(mapPathCreator::instance->EndTransform), !level->isCutscene);
             EXPECT_EQ(FirstPersonPlayer::instance->maximumHitPoints, 500);
             EXPECT_EQ(shows(controller->objectivePanel), !level->isCutscene);
             if (const SquadSpawner* squad = SquadSpawner::instance.get()) {

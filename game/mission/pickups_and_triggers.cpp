@@ -60,11 +60,14 @@ void healthToPickup::reflect(eng::Reflection<healthToPickup>& r) {
 
 ENGINE_COMPONENT(healthToPickup);
 
+// The wave mode has no mission controller but drops grenades too: there they go to the
+// player's own arsenal.
 void PickUpGun::onTriggerEnter(eng::Collider& other) {
     if (used_ || !isPlayer(other)) return;
     used_ = true;
-    if (GamePlayController* mission = controller(); mission && mission->playerWeapons) {
-        mission->playerWeapons->AddGrenade(kGrenades);
+    const GamePlayController* mission = controller();
+    if (PlayerArsenal* weapons = mission ? mission->playerWeapons.get() : PlayerArsenal::instance.get()) {
+        weapons->AddGrenade(kGrenades);
     }
     powersCollected();
     gameObject().setActive(false);

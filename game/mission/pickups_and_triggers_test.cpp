@@ -28,6 +28,31 @@ protected:
         player->MovePlayer(at);
         engine.runFor(0.1);
     }
+
+    // A group spawner in front of the player, in a mission under way; asleep until the test
+    // has placed what stands in its way (`block`).
+    static constexpr int kBlockLayer = 9;
+    EnemySpawner& groupSpawner() {
+        openCityOfDeath();
+        play();
+        player->MovePlayer({0, 0, 0});
+        engine.frame();
+        eng::SceneObject& object = eng::SceneObject::create("Spawner");
+        object.setActive(false);
+        EnemySpawner& spawner = object.addComponent<EnemySpawner>();
+        spawner.enemyTemplate = "SlideImage";
+        spawner.player = &player->transform();
+        spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+        return spawner;
+    }
+    static eng::SceneObject& block(const char* name, const char* tag, const eng::Vec3& at, const eng::Vec3& size) {
+        eng::SceneObject& object = eng::SceneObject::create(name);
+        if (tag) object.setTag(tag);
+        object.setLayer(kBlockLayer);
+        object.transform().setPosition(at);
+        eng::addBoxCollider(object, {.size = size});
+        return object;
+    }
 };
 
 TEST_F(PropsTest, HealthAndGrenadePickupsWorkOnceEach) {
@@ -129,25 +154,11 @@ TEST_F(PropsTest, ADestinationMakesItselfThePathTargetAndWithoutACreatorSaysSoOn
 // ---- Spawners -------------------------------------------------------------------------------------
 
 TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAreKilled) {
-    openCityOfDeath();
-    play();
-    player->MovePlayer({0, 0, 0});
-    player->transform().setRotation(eng::math::kIdentity);
-    engine.frame();
-    constexpr int kBlockLayer = 9;
-    eng::SceneObject& spawnerObject = eng::SceneObject::create("Spawner");
-    spawnerObject.setActive(false);
-    EnemySpawner& spawner = spawnerObject.addComponent<EnemySpawner>();
-    spawner.enemyTemplate = "SlideImage";
-    spawner.player = &player->transform();
-    spawner.objectLayer = eng::LayerMask(1) << kBlockLayer;
+    EnemySpawner& spawner = groupSpawner();
     // A crate where the second candidate stands.
     const std::vector<eng::Vec3> candidates = spawner.candidates();
-    eng::SceneObject& crate = eng::SceneObject::create("Crate");
-    crate.setLayer(kBlockLayer);
-    crate.transform().setPosition(candidates[1]);
-    eng::addBoxCollider(crate, {.size = {1, 1, 1}});
-    spawnerObject.setActive(true);
+    block("Crate", nullptr, candidates[1], {1, 1, 1});
+    spawner.gameObject().setActive(true);
     engine.runFor(3.5);
     ASSERT_EQ(spawner.spawnedEnemies.size(), 3u);
     EXPECT_NEAR(spawner.spawnedEnemies[1]->transform().position().x, candidates[2].x, 1e-3f);
@@ -159,6 +170,41 @@ TEST_F(PropsTest, AGroupComesAtTheUnblockedCandidatesAndIsReplacedOnlyWhenAllAre
     spawner.OnEnemyKilled(spawner.spawnedEnemies[0].get());
     engine.frame();
     EXPECT_EQ(spawner.spawnedEnemies.size(), 1u);  // a new group has begun
+    // Its first enemy falls before the others come: the rest of that group still comes, and
+    // no second group beside it.
+    spawner.OnEnemyKilled(spawner.spawnedEnemies[0].get());
+    engine.runFor(3.5);
+    EXPECT_EQ(spawner.spawnedEnemies.size(), 2u);
+}
+
+// Scenery tagged "Props" or "House" in the way is hidden first and no longer blocks; anything
+// else on the object layer stays and blocks, and while every candidate is blocked the spawner
+// tries again each frame.
+TEST_F(PropsTest, TheSpawnerHidesSceneryInTheWayAndWaitsWhileEveryCandidateIsBlocked) {
+    EnemySpawner& spawner = groupSpawner();
+    const std::vector<eng::Vec3> candidates = spawner.candidates();
+    eng::SceneObject& house = block("House", "House", candidates[0], {1, 1, 1});
+    eng::SceneObject& props = block("Props", "Props", candidates[3], {1, 1, 1});
+    // A block over all four candidates that is not scenery.
+    eng::SceneObject& wall = block("Wall", nullptr, candidates[0], {30, 3, 30});
+    spawner.gameObject().setActive(true);
+    engine.runFor(0.5);
+    EXPECT_FALSE(house.activeSelf());
+    EXPECT_FALSE(props.activeSelf());
+    EXPECT_TRUE(wall.activeSelf());
+    EXPECT_TRUE(spawner.spawnedEnemies.empty());
+
+    eng::destroy(&wall);
+    engine.frame();
+    engine.frame();
+    ASSERT_EQ(spawner.spawnedEnemies.size(), 1u);
+    const eng::Transform& first = spawner.spawnedEnemies[0]->transform();
+    EXPECT_NEAR(first.position().x, candidates[0].x, 1e-3f);
+    EXPECT_NEAR(first.position().z, candidates[0].z, 1e-3f);
+    // Turned to face the player.
+    eng::Vec3 toPlayer = player->transform().position() - first.position();
+    toPlayer.y = 0;
+    EXPECT_NEAR(glm::dot(first.forward(), glm::normalize(toPlayer)), 1, 1e-3f);
 }
 
 TEST_F(PropsTest, ABlockedCandidateHasNoGroundAndOneAtTheOriginIsFound) {

@@ -5,14 +5,14 @@
 namespace game {
 
 void DestroyBelowY::start() {
-    wait_ = eng::seconds(waitTime);
+    wait = eng::seconds(waitTime);
     startRoutine(watchHeight());
 }
 
 eng::Routine DestroyBelowY::watchHeight() {
     for (;;) {
         if (transform().position().y < minY) eng::destroy(&gameObject());
-        co_await wait_;
+        co_await wait;
     }
 }
 

@@ -20,7 +20,7 @@ protected:
 
 private:
     eng::Routine watchHeight();
-    eng::WaitSeconds wait_{0, false};  // made once, on the first frame, and reused
+    eng::WaitSeconds wait{0, false};  // made once, on the first frame, and reused
 };
 
 }  // namespace game

@@ -1,9 +1,5 @@
 #include "game/props/map_path_creator.h"
 
-#include <atomic>
-#include <memory>
-#include <utility>
-
 #include "engine/core/engine.h"
 #include "engine/nav/nav.h"
 #include "engine/render/renderer.h"
@@ -11,43 +7,41 @@
 namespace game {
 namespace {
 
-using ListenerList = std::vector<std::pair<int, mapPathCreator::PathListener>>;
-
-std::atomic<std::shared_ptr<const ListenerList>> gListeners{std::make_shared<const ListenerList>()};
-std::atomic<int> gNextListenerId{1};
-
-// Replaces the list with `change` applied to a copy, retrying if another thread replaced it
-// meanwhile.
-template <class Change>
-void replaceListeners(Change change) {
-    std::shared_ptr<const ListenerList> seen = gListeners.load();
-    for (;;) {
-        auto changed = std::make_shared<ListenerList>(*seen);
-        change(*changed);
-        if (gListeners.compare_exchange_weak(seen, std::shared_ptr<const ListenerList>(std::move(changed)))) return;
-    }
-}
-
 void setVisible(const eng::Ref<eng::LineRenderer>& line, bool visible) {
     if (line) line->setEnabled(visible);
 }
 
 }  // namespace
 
-int mapPathCreator::addPathCalculationStartedListener(PathListener listener) {
-    const int id = gNextListenerId++;
-    replaceListeners([&](ListenerList& list) { list.emplace_back(id, listener); });
+// Replaces the list with `change` applied to a copy, retrying if another thread replaced it
+// meanwhile.
+template <class Change>
+void PathCalculationStartedEvent::replace(Change change) {
+    std::shared_ptr<const List> seen = listeners_.load();
+    for (;;) {
+        auto changed = std::make_shared<List>(*seen);
+        change(*changed);
+        if (listeners_.compare_exchange_weak(seen, std::shared_ptr<const List>(std::move(changed)))) return;
+    }
+}
+
+int PathCalculationStartedEvent::add(Listener listener) {
+    const int id = nextId_++;
+    replace([&](List& list) { list.emplace_back(id, listener); });
     return id;
 }
 
-void mapPathCreator::removePathCalculationStartedListener(int id) {
-    replaceListeners([id](ListenerList& list) {
-        std::erase_if(list, [id](const auto& entry) { return entry.first == id; });
-    });
+void PathCalculationStartedEvent::remove(int id) {
+    replace([id](List& list) { std::erase_if(list, [id](const auto& entry) { return entry.first == id; }); });
 }
 
-bool mapPathCreator::hasPathCalculationStartedListeners() {
-    return !gListeners.load()->empty();
+bool PathCalculationStartedEvent::hasListeners() const {
+    return !listeners_.load()->empty();
+}
+
+void PathCalculationStartedEvent::invoke(bool calculationStarted, eng::LineRenderer* onRoadLR) const {
+    const std::shared_ptr<const List> list = listeners_.load();
+    for (const auto& [id, listener] : *list) listener(calculationStarted, onRoadLR);
 }
 
 void mapPathCreator::awake() {
@@ -71,10 +65,9 @@ void mapPathCreator::update() {
         askedRevision_ = nav.revision();
     }
     draw();
-    if (!pathEventInvoked && hasPathCalculationStartedListeners()) {
+    if (!pathEventInvoked && pathCalculationStartedEvent.hasListeners()) {
         pathEventInvoked = true;
-        const std::shared_ptr<const ListenerList> list = gListeners.load();
-        for (const auto& [id, listener] : *list) listener(true, onRoadLineRenderer.get());
+        pathCalculationStartedEvent.invoke(true, onRoadLineRenderer.get());
     }
     followPlayerHeight();
 }

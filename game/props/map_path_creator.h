@@ -5,9 +5,11 @@
 // listeners that the path calculation has started and hands them the road line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/reflection.h"
@@ -19,17 +21,33 @@ class LineRenderer;
 
 namespace game {
 
+// The path creator's start event: a multicast event whose listeners take
+// (calculationStarted, onRoadLR). Adding and removing listeners is safe from any thread: the
+// list is replaced whole, never changed in place.
+class PathCalculationStartedEvent {
+public:
+    using Listener = std::function<void(bool calculationStarted, eng::LineRenderer* onRoadLR)>;
+    // Returns an id for remove.
+    int add(Listener listener);
+    void remove(int id);
+    bool hasListeners() const;
+    void invoke(bool calculationStarted, eng::LineRenderer* onRoadLR) const;
+
+private:
+    using List = std::vector<std::pair<int, Listener>>;
+    template <class Change>
+    void replace(Change change);
+    std::atomic<std::shared_ptr<const List>> listeners_{std::make_shared<const List>()};
+    std::atomic<int> nextId_{1};
+};
+
 class mapPathCreator : public eng::Component {
 public:
     // The first live path creator; one destroyed with its scene reads as absent.
     static inline eng::Ref<mapPathCreator> instance;
 
-    // pathCalculationStartedEvent: listeners take (calculationStarted, onRoadLR). Adding and
-    // removing is safe from any thread: the list is replaced whole, never changed in place.
-    using PathListener = std::function<void(bool calculationStarted, eng::LineRenderer* onRoadLR)>;
-    static int addPathCalculationStartedListener(PathListener listener);
-    static void removePathCalculationStartedListener(int id);
-    static bool hasPathCalculationStartedListeners();
+    // Raised after the first drawing for each target.
+    static inline PathCalculationStartedEvent pathCalculationStartedEvent;
 
     bool pathEventInvoked = false;
     bool showOnRoadLine = false;

@@ -84,7 +84,7 @@ TEST_F(MapPathTest, TheRouteFollowsAMovingEndAndAMeshBakedAgain) {
 
 TEST_F(MapPathTest, TheStartEventIsRaisedOnceForEachTarget) {
     std::vector<bool> raised;
-    const int id = mapPathCreator::addPathCalculationStartedListener(
+    const int id = mapPathCreator::pathCalculationStartedEvent.add(
         [&](bool started, eng::LineRenderer* road) {
             raised.push_back(started);
             EXPECT_EQ(road, path->onRoadLineRenderer.get());
@@ -94,7 +94,7 @@ TEST_F(MapPathTest, TheStartEventIsRaisedOnceForEachTarget) {
     path->SetTarget(&start->transform());  // start and end on one point: no corners
     engine.runFrames(3);
     EXPECT_EQ(raised, (std::vector<bool>{true, true}));
-    mapPathCreator::removePathCalculationStartedListener(id);
+    mapPathCreator::pathCalculationStartedEvent.remove(id);
 }
 
 TEST_F(MapPathTest, ResetEmptiesTheLinesAndATargetWithoutAPathEmptiesTheOldRoute) {
@@ -127,13 +127,13 @@ TEST_F(MapPathTest, ListenersMayComeAndGoFromOtherThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {
             for (int i = 0; i < 200; ++i) {
-                const int id = mapPathCreator::addPathCalculationStartedListener([](bool, eng::LineRenderer*) {});
-                mapPathCreator::removePathCalculationStartedListener(id);
+                const int id = mapPathCreator::pathCalculationStartedEvent.add([](bool, eng::LineRenderer*) {});
+                mapPathCreator::pathCalculationStartedEvent.remove(id);
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    EXPECT_FALSE(mapPathCreator::hasPathCalculationStartedListeners());
+    EXPECT_FALSE(mapPathCreator::pathCalculationStartedEvent.hasListeners());
 }
 
 TEST_F(MapPathTest, ACreatorGoneWithItsSceneReadsAsAbsent) {

@@ -10,6 +10,7 @@
 #include "game/npc/ai.h"
 #include "game/player/weapon_handler.h"
 #include "game/npc/character_damage.h"
+#include "game/mission/pickups_and_triggers.h"
 #include "game/waves/game_manager.h"
 #include "game/waves/wave_manager.h"
 
@@ -168,6 +169,18 @@ TEST_F(WaveSceneTest, TheVideoOffersRefillHealthOrGiveGrenadesWhileTheRunLives) 
     ASSERT_TRUE(engine.runUntil([&] { return !network.showingFullScreen(); }, 15));
     engine.frame();
     EXPECT_EQ(log.count("The health refill reward came after its wave run was gone; nothing to give"), 1);
+}
+
+// A soldier's grenade drop works where no mission controller runs.
+TEST_F(WaveSceneTest, AGrenadeDropGivesItsGrenades) {
+    load(GameMode::Waves);
+    FirstPersonPlayer& player = *FirstPersonPlayer::instance;
+    const int grenades = PlayerArsenal::instance->GetGrenadeAmount();
+    eng::SceneObject* drop = source->instantiate("PickupGrenade", player.transform().position(), eng::math::kIdentity);
+    ASSERT_NE(drop, nullptr);
+    engine.runFor(0.2);
+    EXPECT_EQ(PlayerArsenal::instance->GetGrenadeAmount(), grenades + PickUpGun::kGrenades);
+    EXPECT_FALSE(drop->activeSelf());
 }
 
 // A full-screen ad covers the run as it covers a mission: the warm-up stands still under it.
