@@ -48,6 +48,9 @@ TEST_F(ContentTest, EveryEnemyKindIsARagdollWithZonesAHealthBarAndAFightInIt) {
         engine.frame();
         for (const auto& body : health.bodies) EXPECT_FALSE(body->isKinematic) << kind;
         EXPECT_TRUE(health.gunInst) << kind;
+        if (health.gunInst) {
+            EXPECT_FALSE(health.gunInst->getComponentsInChildren<eng::MeshRenderer>().empty()) << kind << "'s drop is seen";
+        }
         eng::destroy(&ai.gameObject());
         if (health.gunInst) eng::destroy(health.gunInst.get());
         engine.frame();
