@@ -25,6 +25,7 @@ void MinimapView::markers(std::vector<eng::Vec2>& out) const {
     if (markerTag.empty()) return;
     eng::SceneObject::findAllWithTag(markerTag, tagged_);
     for (const eng::SceneObject* object : tagged_) {
+        if (markerShown && !markerShown(*object)) continue;
         if (std::optional<eng::Vec2> at = toMap(object->transform().position()); at && onMap(*at)) out.push_back(*at);
     }
 }

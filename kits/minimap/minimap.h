@@ -5,6 +5,7 @@
 // Headless it is plain data.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     eng::Ref<eng::LineRenderer> routeLine;
     // Active objects with this tag are markers on the map; none when empty.
     std::string markerTag;
+    // Which of them the map shows (the living, say); every one when unset. Set in code.
+    std::function<bool(const eng::SceneObject&)> markerShown;
 
     // Where `world` shows on the map: (0, 0) its middle, ±0.5 its edges, x to the centre's
     // right and y down the map (behind the centre). Points out of range fall outside ±0.5.

@@ -39,7 +39,7 @@ TEST_F(MinimapTest, TheMapTurnsWithThePlayerSoWhatIsAheadIsUp) {
     EXPECT_FALSE(view.toMap({0, 0, 0}));
 }
 
-TEST_F(MinimapTest, MarkersAreTheActiveTaggedObjectsWithinTheMap) {
+TEST_F(MinimapTest, MarkersAreTheActiveTaggedObjectsWithinTheMapThatItShows) {
     view.markerTag = "Flesh/BadNPC";
     eng::SceneObject& near = eng::SceneObject::create("Near");
     near.setTag("Flesh/BadNPC");
@@ -55,6 +55,9 @@ TEST_F(MinimapTest, MarkersAreTheActiveTaggedObjectsWithinTheMap) {
     view.markers(markers);
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers[0], eng::Vec2(0.125f, 0));
+    view.markerShown = [&](const eng::SceneObject& o) { return &o != &near; };  // fallen, say
+    view.markers(markers);
+    EXPECT_TRUE(markers.empty());
 }
 
 }  // namespace
