@@ -33,7 +33,7 @@ bool isBox(const eng::Renderer& renderer) {
 
 }  // namespace
 
-void MinimapPainter::collectFootprints(const minimap::MinimapView& view) {
+void MinimapPainter::collectFootprints(const minimap::MapFrame& frame) {
     footprints_.clear();
     for (const eng::Renderer* renderer : eng::Renderer::allVisible()) {
         if (!isBox(*renderer)) continue;
@@ -48,13 +48,8 @@ void MinimapPainter::collectFootprints(const minimap::MinimapView& view) {
         Footprint print;
         print.top = middle.y + std::abs(model[1][1]) * 0.5f;
         print.colour = {colour.r * kBoxShade, colour.g * kBoxShade, colour.b * kBoxShade, 1};
-        bool anywhere = true;
-        for (int i = 0; i < 4; ++i) {
-            std::optional<eng::Vec2> at = view.toMap(corners[i]);
-            if (!at) anywhere = false;
-            else print.corners[i] = *at;
-        }
-        if (anywhere) footprints_.push_back(print);
+        for (int i = 0; i < 4; ++i) print.corners[i] = frame.project(corners[i]);
+        footprints_.push_back(print);
     }
     std::sort(footprints_.begin(), footprints_.end(), [](const Footprint& a, const Footprint& b) { return a.top < b.top; });
 }
@@ -64,9 +59,11 @@ void MinimapPainter::paint(ImDrawList& list, const Rect& rect, const minimap::Mi
     const eng::Vec2 middle = rect.centre();
     const auto toPixel = [&](eng::Vec2 map) { return ImVec2{middle.x + map.x * rect.size.x, middle.y + map.y * rect.size.y}; };
     list.AddRectFilled(lo, hi, colourOf(kGround, alpha), 6);
+    const std::optional<minimap::MapFrame> frame = view.frame();
+    if (!frame) return;
     list.PushClipRect(lo, hi, true);
 
-    collectFootprints(view);
+    collectFootprints(*frame);
     for (const Footprint& print : footprints_) {
         const ImVec2 quad[4] = {toPixel(print.corners[0]), toPixel(print.corners[1]), toPixel(print.corners[2]),
                                 toPixel(print.corners[3])};
@@ -75,9 +72,7 @@ void MinimapPainter::paint(ImDrawList& list, const Rect& rect, const minimap::Mi
 
     if (const eng::LineRenderer* route = view.routeLine.get(); route && route->positionCount() >= 2) {
         points_.clear();
-        for (const eng::Vec3& p : route->positions()) {
-            if (std::optional<eng::Vec2> at = view.toMap(p)) points_.push_back(*at);
-        }
+        for (const eng::Vec3& p : route->positions()) points_.push_back(frame->project(p));
         eng::Color ink = route->startColor;
         ink.a = 1;
         const float width = std::max(rect.size.x * 0.02f, 2.0f);

@@ -13,6 +13,7 @@ struct ImDrawList;
 
 namespace minimap {
 class MinimapView;
+struct MapFrame;
 }
 
 namespace window {
@@ -27,7 +28,7 @@ private:
         float top;             // world height of the box's top, for the drawing order
         eng::Color colour;
     };
-    void collectFootprints(const minimap::MinimapView& view);
+    void collectFootprints(const minimap::MapFrame& frame);
 
     std::vector<Footprint> footprints_;
     std::vector<eng::Vec2> points_;

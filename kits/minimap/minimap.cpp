@@ -6,7 +6,7 @@
 
 namespace minimap {
 
-std::optional<eng::Vec2> MinimapView::toMap(const eng::Vec3& world) const {
+std::optional<MapFrame> MinimapView::frame() const {
     const eng::SceneObject* from = centre.get();
     if (!from || metresAcross <= 0) return std::nullopt;
     const eng::Transform& t = from->transform();
@@ -15,18 +15,23 @@ std::optional<eng::Vec2> MinimapView::toMap(const eng::Vec3& world) const {
     ahead.y = 0;
     const float length = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
     ahead = length > 1e-4f ? ahead / length : eng::Vec3{0, 0, 1};
-    const eng::Vec3 right{ahead.z, 0, -ahead.x};
-    const eng::Vec3 d = world - t.position();
-    return eng::Vec2{(d.x * right.x + d.z * right.z) / metresAcross, -(d.x * ahead.x + d.z * ahead.z) / metresAcross};
+    return MapFrame{t.position(), {ahead.z, 0, -ahead.x}, ahead, metresAcross};
+}
+
+std::optional<eng::Vec2> MinimapView::toMap(const eng::Vec3& world) const {
+    std::optional<MapFrame> f = frame();
+    if (!f) return std::nullopt;
+    return f->project(world);
 }
 
 void MinimapView::markers(std::vector<eng::Vec2>& out) const {
     out.clear();
-    if (markerTag.empty()) return;
+    std::optional<MapFrame> f = frame();
+    if (markerTag.empty() || !f) return;
     eng::SceneObject::findAllWithTag(markerTag, tagged_);
     for (const eng::SceneObject* object : tagged_) {
         if (markerShown && !markerShown(*object)) continue;
-        if (std::optional<eng::Vec2> at = toMap(object->transform().position()); at && onMap(*at)) out.push_back(*at);
+        if (const eng::Vec2 at = f->project(object->transform().position()); onMap(at)) out.push_back(at);
     }
 }
 

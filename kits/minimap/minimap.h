@@ -16,6 +16,19 @@
 
 namespace minimap {
 
+// The map's frame at one moment: where the centre stands and which way is ahead.
+struct MapFrame {
+    eng::Vec3 origin{0, 0, 0};
+    eng::Vec3 right{1, 0, 0};  // on the ground, unit length
+    eng::Vec3 ahead{0, 0, 1};
+    float metresAcross = 60;
+    // As MinimapView::toMap.
+    eng::Vec2 project(const eng::Vec3& world) const {
+        const eng::Vec3 d = world - origin;
+        return {(d.x * right.x + d.z * right.z) / metresAcross, -(d.x * ahead.x + d.z * ahead.z) / metresAcross};
+    }
+};
+
 class MinimapView : public eng::Component {
 public:
     eng::Ref<eng::SceneObject> centre;
@@ -31,6 +44,8 @@ public:
     // right and y down the map (behind the centre). Points out of range fall outside ±0.5.
     // None while there is no centre.
     std::optional<eng::Vec2> toMap(const eng::Vec3& world) const;
+    // The frame toMap uses, for projecting many points at once; none without a centre.
+    std::optional<MapFrame> frame() const;
     // The markers on the map, as map points; `out` is cleared first.
     void markers(std::vector<eng::Vec2>& out) const;
 
