@@ -325,7 +325,9 @@ void UiPainter::drawNode(const UiNode& node, const UiPointer& pointer) {
         // One line: centred, or after the box for a toggle.
         at = {toggle ? left : left + (width - size.x) * 0.5f, r.min.y + (r.size.y - size.y) * 0.5f};
     } else {
+        // Wrapped: the block of lines is centred, as a single line is.
         const ImVec2 wrapped = font_->CalcTextSizeA(node.fontPixels, FLT_MAX, width, begin, end);
+        at.x += std::max(0.0f, (width - wrapped.x) * 0.5f);
         at.y += std::max(0.0f, (r.size.y - wrapped.y) * 0.5f);
         wrap = width;
     }

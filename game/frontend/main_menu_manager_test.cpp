@@ -295,7 +295,7 @@ TEST_F(MainMenuTest, TheMenuPaysEachClaimOfItsSceneCalendarOnceACalendarDay) {
     dailyrewards::Clock::set(std::chrono::year{2024} / 6 / 1);
     eng::SceneObject& calendarObject = object("DailyRewards");
     auto& calendar = calendarObject.addComponent<dailyrewards::DailyRewards>();
-    calendar.rewards = {{300, "Coins"}, {1, "MarksmanSniper"}};
+    calendar.rewards = {{300, "Coins", ""}, {1, "MarksmanSniper", ""}};
     calendar.canvas = &object("Canvas", false);
     calendar.balanceText = &object("Balance").addComponent<eng::Text>();
     MainMenuManager& menu = makeMenu();

@@ -19,6 +19,11 @@ std::string dayLabel(int day) {
     return "Day " + std::to_string(day + 1);
 }
 
+// A unit is a key for the game (an item's name run together); the card may say it in words.
+std::string cardText(const DayReward& reward) {
+    return reward.label.empty() ? std::to_string(reward.amount) + " " + reward.unit : reward.label;
+}
+
 }  // namespace
 
 void DailyRewards::awake() {
@@ -111,8 +116,7 @@ void DailyRewards::Refresh() {
         else if (day < now.nextDay)
             dayTexts[day]->text = dayLabel(day) + "\nClaimed";
         else
-            dayTexts[day]->text =
-                dayLabel(day) + "\n" + std::to_string(rewards[day].amount) + " " + rewards[day].unit;
+            dayTexts[day]->text = dayLabel(day) + "\n" + cardText(rewards[day]);
     }
     for (int day = 0; day < static_cast<int>(dayButtons.size()); ++day) {
         if (dayButtons[day]) dayButtons[day]->interactable = claimable && day == now.nextDay;
@@ -147,16 +151,20 @@ namespace eng {
 
 void FieldCodec<dailyrewards::DayReward>::read(dailyrewards::DayReward& out, const Json& v,
                                                const FieldContext&) {
-    if (!v.is_object() || v.size() != 2 || !v.contains("amount") || !v.contains("unit") ||
-        !v["amount"].is_number_integer() || !v["unit"].is_string()) {
+    const bool labelled = v.is_object() && v.contains("label");
+    if (!v.is_object() || v.size() != (labelled ? 3u : 2u) || !v.contains("amount") || !v.contains("unit") ||
+        !v["amount"].is_number_integer() || !v["unit"].is_string() || (labelled && !v["label"].is_string())) {
         detail::wrongType(kName, v);
     }
     out.amount = v["amount"].get<int>();
     out.unit = v["unit"].get<std::string>();
+    out.label = labelled ? v["label"].get<std::string>() : std::string();
 }
 
 Json FieldCodec<dailyrewards::DayReward>::write(const dailyrewards::DayReward& reward) {
-    return Json{{"amount", reward.amount}, {"unit", reward.unit}};
+    Json out{{"amount", reward.amount}, {"unit", reward.unit}};
+    if (!reward.label.empty()) out["label"] = reward.label;
+    return out;
 }
 
 }  // namespace eng

@@ -20,7 +20,8 @@ namespace dailyrewards {
 
 struct DayReward {
     int amount = 0;
-    std::string unit;  // "Coins", "MarksmanSniper", ...: the game's to read
+    std::string unit;   // "Coins", "MarksmanSniper", ...: the game's to read
+    std::string label;  // what the day's card says; empty: the amount and the unit
 };
 
 // What has been claimed, apart from storage and widgets.
@@ -95,10 +96,11 @@ private:
 
 namespace eng {
 
-// {"amount": 500, "unit": "Coins"}
+// {"amount": 500, "unit": "Coins"}, or with the card's words: {..., "label": "TEXT"}
 template <>
 struct FieldCodec<dailyrewards::DayReward> {
-    static constexpr const char* kName = "day reward {\"amount\": N, \"unit\": \"TEXT\"}";
+    static constexpr const char* kName =
+        "day reward {\"amount\": N, \"unit\": \"TEXT\"[, \"label\": \"TEXT\"]}";
     static void read(dailyrewards::DayReward& out, const Json& v, const FieldContext&);
     static Json write(const dailyrewards::DayReward& reward);
 };

@@ -55,7 +55,7 @@ protected:
     DailyRewards& makeCalendar() {
         eng::SceneObject& object = eng::SceneObject::create("DailyRewards");
         DailyRewards& calendar = object.addComponent<DailyRewards>();
-        calendar.rewards = {{100, "Coins"}, {1, "MarksmanSniper"}, {300, "Coins"}};
+        calendar.rewards = {{100, "Coins", ""}, {1, "MarksmanSniper", ""}, {300, "Coins", ""}};
         calendar.addClaimListener([this](int amount, const std::string& unit) {
             paid.push_back({amount, unit});
         });
@@ -134,6 +134,9 @@ TEST_F(DailyRewardsTest, ThePanelShowsTheDaysTheBalanceAndOnlyTodaysButtonOpen) 
     EXPECT_EQ(calendar.balanceText->text, "140");
     EXPECT_EQ(calendar.dayTexts[0]->text, "Day 1\nClaimed");
     EXPECT_EQ(calendar.dayTexts[1]->text, "Day 2\n1 MarksmanSniper");
+    calendar.rewards[1].label = "Marksman Sniper";
+    calendar.Refresh();
+    EXPECT_EQ(calendar.dayTexts[1]->text, "Day 2\nMarksman Sniper");
     EXPECT_FALSE(calendar.claimButton->interactable);
     EXPECT_FALSE(calendar.dayButtons[1]->interactable);
 
