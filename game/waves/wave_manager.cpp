@@ -166,6 +166,9 @@ void WaveManager::stopRun() {
         if (spawner) spawner->pauseSpawning = true;
     show(WaitPanel, false);
     show(tryGunPanel, false);
+    // The count-down stops with the run; left up, it would read through the game-over panel.
+    for (const eng::Ref<WarmupCountdownText>* text : {&WarmupText, &WarmupTextShadow})
+        if (*text) (*text)->gameObject().setActive(false);
 }
 
 // Only one wave routine at a time: a new one replaces any still counting down.
@@ -308,6 +311,7 @@ eng::Routine WaveManager::fadeRoutine() {
 
 eng::Routine WaveManager::textDelay() {
     co_await eng::seconds(2);
+    if (runOver) co_return;
     for (auto* text : {static_cast<eng::Component*>(WaveText.get()), static_cast<eng::Component*>(WaveTextShadow.get()),
                        static_cast<eng::Component*>(WarmupText.get()),
                        static_cast<eng::Component*>(WarmupTextShadow.get())})

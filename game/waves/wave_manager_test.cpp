@@ -220,6 +220,8 @@ TEST_F(WaveManagerTest, GameOverStopsTheRun) {
     EXPECT_TRUE(spawner(0).pauseSpawning && spawner(1).pauseSpawning);
     EXPECT_TRUE(spawner(0).SpawnedEnemies.empty());
     EXPECT_FALSE(manager->tryGunPanel->activeSelf() || manager->WaitPanel->activeSelf());
+    EXPECT_FALSE(manager->WarmupText->gameObject().activeSelf() ||
+                 manager->WarmupTextShadow->gameObject().activeSelf());
     manager->SpawnedNpcGone(spawner(0));
     EXPECT_EQ(manager->runKills, 0);
 }
