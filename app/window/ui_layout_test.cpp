@@ -69,6 +69,29 @@ TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndAWiderWindowShowsMor
     EXPECT_NEAR(node->rect.min.y, 0, 0.01);
 }
 
+// A 4:3 window shows the 16:9 canvas whole, with bands above and below: a panel's shade over
+// the whole canvas covers the bands too, while a button over the whole canvas stays on it.
+TEST_F(UiLayoutTest, AShadeOverTheWholeCanvasCoversATallerWindowToItsEdges) {
+    auto stretched = [](SceneObject& o) {
+        auto& r = o.addComponent<eng::RectLayout>();
+        r.anchorMin = {0, 0};
+        r.anchorMax = {1, 1};
+    };
+    SceneObject& shade = add("Shade", canvas);
+    shade.addComponent<eng::Image>();
+    stretched(shade);
+    SceneObject& press = button("Anywhere", "Tap", canvas);
+    stretched(press);
+    layout.build({1024, 768}, measure);  // 0.8 times: the canvas is 576 pixels high
+    const UiNode* node = layout.find(shade);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->rect.min, Vec2(0, 0));
+    EXPECT_EQ(node->rect.size, Vec2(1024, 768));
+    node = layout.find(press);
+    ASSERT_TRUE(node);
+    EXPECT_GT(node->rect.min.y, 0) << "a control is not stretched past the canvas";
+}
+
 TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {
     SceneObject& panel = add("Panel", canvas);
     SceneObject& title = add("Title", panel);
