@@ -107,7 +107,8 @@ void UiPainter::layOut(eng::Vec2 pixels) {
     layout_.build(pixels, measure_);
 }
 
-void UiPainter::draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& pointer) {
+void UiPainter::draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& pointer,
+                     std::initializer_list<std::string_view> cover) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = im(pixels);
     io.DeltaTime = std::max(deltaSeconds, 1e-4f);
@@ -115,8 +116,24 @@ void UiPainter::draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& poin
     ImGui::NewFrame();
     for (const UiNode& node : layout_.nodes()) drawNode(node, pointer);
     if (const UiNode* list = pointer.openList(layout_)) drawOptions(*list, pointer);
+    if (cover.size() > 0) drawCover(pixels, cover);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// Dark over the whole window, the lines centred down its middle, the first the largest.
+void UiPainter::drawCover(eng::Vec2 pixels, std::initializer_list<std::string_view> lines) {
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    list.AddRectFilled({0, 0}, im(pixels), colourOf({0.06f, 0.06f, 0.08f, 1}, 1));
+    const float big = pixels.y * 0.07f;
+    float y = pixels.y * 0.42f;
+    for (std::string_view line : lines) {
+        const float size = line.data() == lines.begin()->data() ? big : big * 0.45f;
+        const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size());
+        list.AddText(font_, size, {(pixels.x - extent.x) * 0.5f, y}, colourOf({0.92f, 0.92f, 0.92f, 1}, 1),
+                     line.data(), line.data() + line.size());
+        y += extent.y + size * 0.6f;
+    }
 }
 
 namespace {

@@ -4,6 +4,9 @@
 // pointer's effects go through UiPointer. Needs an ImGui context and a current GL context.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include "app/window/minimap_painter.h"
 #include "app/window/ui_layout.h"
 #include "app/window/ui_pointer.h"
@@ -22,8 +25,10 @@ public:
 
     // Lays the canvases out for a window of `pixels`.
     void layOut(eng::Vec2 pixels);
-    // Draws the last layout into the bound framebuffer.
-    void draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& pointer);
+    // Draws the last layout into the bound framebuffer; `cover`, when given, is a full-screen
+    // ad's stand-in over everything, its lines as it says them.
+    void draw(eng::Vec2 pixels, float deltaSeconds, const UiPointer& pointer,
+              std::initializer_list<std::string_view> cover = {});
     const UiLayout& layout() const { return layout_; }
 
     // The colour a widget's face is drawn in when nothing shades it.
@@ -32,6 +37,7 @@ public:
 private:
     void drawNode(const UiNode& node, const UiPointer& pointer);
     void drawOptions(const UiNode& dropdown, const UiPointer& pointer);
+    void drawCover(eng::Vec2 pixels, std::initializer_list<std::string_view> lines);
     ImFont* font_ = nullptr;
     UiLayout layout_;
     MinimapPainter minimap_;

@@ -11,6 +11,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "engine/audio/audio.h"
 #include "engine/services/log.h"
+#include "kits/ads/ads.h"
 #include "imgui.h"
 
 namespace window {
@@ -140,7 +141,13 @@ void Window::present() {
     stats_ = drawer_->draw(pixels());
     const double now = game_.engine().time().unscaledTime;
     painter_->layOut(pixels());
-    painter_->draw(pixels(), float(now - lastPresentRealTime_), pointer_);
+    // A full-screen ad covers the game, as it does a phone's screen, until it ends or is closed.
+    if (const std::optional<ads::Format> ad = game_.adNetwork().showingFullScreen()) {
+        const std::string kind = std::string("A full-screen ") + ads::formatName(*ad) + " ad. Esc closes it early.";
+        painter_->draw(pixels(), float(now - lastPresentRealTime_), pointer_, {"Advertisement", kind});
+    } else {
+        painter_->draw(pixels(), float(now - lastPresentRealTime_), pointer_);
+    }
     lastPresentRealTime_ = now;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -293,6 +300,8 @@ void Window::handle(const SDL_Event& event, eng::InputState& state) {
             }
             break;
         case SDL_KEYDOWN:
+            // Escape on an ad is the phone's back button on it: closed early, heard by nothing else.
+            if (event.key.keysym.sym == SDLK_ESCAPE && game_.adNetwork().closeShowing()) break;
             if (!event.key.repeat) mapper_.keyDown(event.key.keysym.sym, state);
             break;
         case SDL_KEYUP:
@@ -308,6 +317,7 @@ void Window::handle(const SDL_Event& event, eng::InputState& state) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
+            if (game_.adNetwork().showingFullScreen()) break;  // the ad covers the menus and the view
             eng::Vec2 p = eventPixel(event.button.x, event.button.y);
             state.setPointerPosition({p.x, height - p.y});
             // A press on a widget is the widget's; the game hears only presses on the scene.
