@@ -8,6 +8,9 @@
 #include "engine/services/scratch_folder_for_tests.h"
 #include "engine/services/services.h"
 #include "engine/ui/widgets.h"
+#include "game/level/game_models.h"
+#include "game/profile/save_manager.h"
+#include "game/profile/selection.h"
 
 namespace game {
 namespace {
@@ -68,7 +71,7 @@ TEST_F(TimedPanelsTest, APauseScreenShowsItsPanelAtOnce) {
     EXPECT_TRUE(handler.panelToShow->activeSelf());
 }
 
-TEST_F(TimedPanelsTest, TheLevelEndComesAfterTheWaitAndTheWinFlagIsClearWithoutAMission) {
+TEST_F(TimedPanelsTest, TheLevelEndPanelComesAfterTheWait) {
     eng::SceneObject& holder = panel("Result");
     auto& result = holder.addComponent<DisableAfterTime>();
     result.levelEndPanel = &panel("LevelEnd");
@@ -85,6 +88,24 @@ TEST_F(TimedPanelsTest, TheLevelEndComesAfterTheWaitAndTheWinFlagIsClearWithoutA
     EXPECT_FALSE(result.levelEndPanel->activeSelf());
     engine.runForRealTimeOnly(0.2);
     EXPECT_TRUE(result.levelEndPanel->activeSelf());
+}
+
+// In a story mission the panel takes the win flag from the mission; with no mission there is
+// no win to show.
+TEST_F(TimedPanelsTest, TheWinFlagComesFromTheMissionAndIsClearWithoutOne) {
+    eng::SceneObject::create("SaveManager").addComponent<SaveManager>();
+    selectMode(GameMode::DeadZone);
+    eng::SceneObject& holder = panel("Result");
+    auto& result = holder.addComponent<DisableAfterTime>();
+    result.winPanel = true;
+    holder.setActive(true);
+    EXPECT_FALSE(result.winPanel);
+    holder.setActive(false);
+    GameModels& mission = panel("Mission", true).addComponent<GameModels>();
+    mission.isGameWin = true;
+    result.winPanel = false;
+    holder.setActive(true);
+    EXPECT_TRUE(result.winPanel);
 }
 
 // 2.4 s in all, from 3, whatever the scene set; the first step shows what the text held.
