@@ -204,11 +204,6 @@ void UiLayout::addNode(const SceneObject& object, const Rect& canvasRect, float 
     node.pointerEvents = enabledComponent<eng::PointerEvents>(object);
     node.text = node.widget ? labelOfObject(object) : enabledComponent<eng::Text>(object);
     if (node.text) node.fontPixels = float(node.text->fontSize) * fit_.scale;
-    // A backdrop over the whole canvas (a panel's shade, a loading picture) covers the whole
-    // window: a window taller than the canvas would show the view undimmed above and below it.
-    const bool wholeCanvas = canvasRect.min.x <= 0 && canvasRect.min.y <= 0 &&
-                             canvasRect.max().x >= fit_.size.x && canvasRect.max().y >= fit_.size.y;
-    if (wholeCanvas && node.image && !node.widget && !node.text) node.rect = {{0, 0}, window_};
     nodes_.push_back(node);
 }
 
@@ -266,7 +261,6 @@ void UiLayout::placeChildren(const SceneObject& object, const Rect& inner, const
 void UiLayout::build(Vec2 windowPixels, const MeasureText& measure) {
     measure_ = measure;
     fit_ = CanvasFit::into(windowPixels);
-    window_ = windowPixels;
     nodes_.clear();
     canvases_.clear();
     for (const eng::Canvas* canvas : eng::Canvas::allEnabled()) {

@@ -101,7 +101,6 @@ private:
 
     MeasureText measure_;
     CanvasFit fit_;
-    eng::Vec2 window_{0, 0};  // the window's pixels, for backdrops that reach past the canvas
     std::vector<UiNode> nodes_;
     std::vector<const eng::Canvas*> canvases_;
     std::vector<std::unique_ptr<RowList>> rowPool_;  // one list for each depth of nesting

@@ -69,27 +69,25 @@ TEST_F(UiLayoutTest, AnchoredRectanglesScaleWithTheCanvasAndAWiderWindowShowsMor
     EXPECT_NEAR(node->rect.min.y, 0, 0.01);
 }
 
-// A 4:3 window shows the 16:9 canvas whole, with bands above and below: a panel's shade over
-// the whole canvas covers the bands too, while a button over the whole canvas stays on it.
-TEST_F(UiLayoutTest, AShadeOverTheWholeCanvasCoversATallerWindowToItsEdges) {
-    auto stretched = [](SceneObject& o) {
-        auto& r = o.addComponent<eng::RectLayout>();
-        r.anchorMin = {0, 0};
-        r.anchorMax = {1, 1};
-    };
+// A 4:3 window shows more canvas down: a shade over the whole canvas covers the window, and
+// what hangs from the bottom edge sits at the window's bottom.
+TEST_F(UiLayoutTest, ATallerWindowShowsMoreCanvasDownToItsEdges) {
     SceneObject& shade = add("Shade", canvas);
     shade.addComponent<eng::Image>();
-    stretched(shade);
-    SceneObject& press = button("Anywhere", "Tap", canvas);
-    stretched(press);
-    layout.build({1024, 768}, measure);  // 0.8 times: the canvas is 576 pixels high
-    const UiNode* node = layout.find(shade);
-    ASSERT_TRUE(node);
-    EXPECT_EQ(node->rect.min, Vec2(0, 0));
-    EXPECT_EQ(node->rect.size, Vec2(1024, 768));
-    node = layout.find(press);
-    ASSERT_TRUE(node);
-    EXPECT_GT(node->rect.min.y, 0) << "a control is not stretched past the canvas";
+    auto& whole = shade.addComponent<eng::RectLayout>();
+    whole.anchorMin = {0, 0};
+    whole.anchorMax = {1, 1};
+    whole.sizeDelta = {0, 0};
+    SceneObject& fire = button("Fire", "Fire", canvas);
+    auto& corner = fire.addComponent<eng::RectLayout>();
+    corner.anchorMin = corner.anchorMax = corner.pivot = {1, 0};
+    corner.sizeDelta = {100, 100};
+    layout.build({1024, 768}, measure);  // 0.8 times: 1280 by 960 canvas units
+    EXPECT_EQ(layout.find(shade)->rect.min, Vec2(0, 0));
+    EXPECT_EQ(layout.find(shade)->rect.size, Vec2(1024, 768));
+    const Rect r = layout.find(fire)->rect;
+    EXPECT_NEAR(r.max().x, 1024, 0.01);
+    EXPECT_NEAR(r.max().y, 768, 0.01);
 }
 
 TEST_F(UiLayoutTest, APanelFillsTheCanvasWithItsTitleAboveARowOfButtons) {

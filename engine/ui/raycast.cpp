@@ -86,7 +86,10 @@ CanvasFit CanvasFit::into(Vec2 screenPixels) {
     CanvasFit fit;
     const Vec2 ratio{screenPixels.x / kCanvasSize.x, screenPixels.y / kCanvasSize.y};
     fit.scale = std::min(ratio.x, ratio.y);
-    if (ratio.x > ratio.y) fit.size.x = screenPixels.x / fit.scale;
+    if (ratio.x > ratio.y)
+        fit.size.x = screenPixels.x / fit.scale;
+    else if (ratio.y > ratio.x && screenPixels.x >= screenPixels.y)
+        fit.size.y = screenPixels.y / fit.scale;
     fit.offset = (screenPixels - fit.size * fit.scale) * 0.5f;
     return fit;
 }

@@ -4,10 +4,12 @@
 // here draws: the runner and a window read the same rectangles.
 //
 // The canvas. The menus and the HUD are laid out for kCanvasSize canvas units (a landscape
-// 16:9 phone), scaled uniformly into the screen (CanvasFit). A screen wider than that shows
-// more canvas across, still kCanvasSize.y high, so what is anchored to an edge sits at that
-// edge of a wide phone; a narrower one shows the 16:9 canvas whole, centred. Rectangles and
-// points are in canvas units from the canvas's top left, y down, as a screen shows them.
+// 16:9 phone), scaled uniformly into the screen (CanvasFit). A landscape screen of another
+// shape shows more canvas along its longer side (a wide phone more across, a 4:3 tablet more
+// down), so what is anchored to an edge sits at that edge of the screen. A screen held upright
+// (only a headless stand-in reports one: the game turns landscape) shows the 16:9 canvas
+// whole, centred. Rectangles and points are in canvas units from the canvas's top left, y
+// down, as a screen shows them.
 //
 // Placing. An object with a RectLayout is placed in the rectangle of its nearest placed
 // ancestor (its anchors, size and pivot, as RectLayout says); a canvas fills the canvas. An

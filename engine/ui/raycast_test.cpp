@@ -66,7 +66,7 @@ TEST(PlaceIn, PutsARectangleByItsAnchorsSizePositionAndPivot) {
     }
 }
 
-TEST(CanvasFit, AWiderScreenShowsMoreCanvasAcrossAndANarrowerOneTheWholeCanvasCentred) {
+TEST(CanvasFit, ALandscapeScreenShowsMoreCanvasAlongItsLongerSideAndAnUprightOneTheWholeCanvas) {
     struct Case {
         const char* what;
         Vec2 screen;
@@ -75,7 +75,7 @@ TEST(CanvasFit, AWiderScreenShowsMoreCanvasAcrossAndANarrowerOneTheWholeCanvasCe
     } cases[] = {
         {"16:9", {1920, 1080}, 1.5f, {1280, 720}, {0, 0}},
         {"a tall phone on its side", {2400, 1080}, 1.5f, {1600, 720}, {0, 0}},
-        {"a tablet", {1024, 768}, 0.8f, {1280, 720}, {0, 96}},
+        {"a tablet on its side", {1024, 768}, 0.8f, {1280, 960}, {0, 0}},
         {"a phone held upright", {1280, 2400}, 1, {1280, 720}, {0, 840}},
     };
     for (const Case& c : cases) {
