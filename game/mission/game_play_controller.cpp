@@ -27,7 +27,6 @@
 #include "game/profile/selection.h"
 #include "game/profile/sound_manager.h"
 #include "game/props/map_path_creator.h"
-#include "game/squad/soldier_health.h"
 #include "game/squad/squad_spawner.h"
 #include "kits/minimap/minimap.h"
 
@@ -142,10 +141,10 @@ void GamePlayController::followOnTheMinimap() {
     auto* view = MinimapSystem ? MinimapSystem->getComponent<minimap::MinimapView>() : nullptr;
     if (!view) return;
     if (!view->centre && player) view->centre = &player->gameObject();
-    // A fallen soldier lies tagged until its body is removed; the map shows the living.
+    // A fallen enemy lies tagged until its body is removed (a squad soldier's body is untagged
+    // at once); the map shows the living.
     if (!view->markerShown) {
         view->markerShown = [](const eng::SceneObject& object) {
-            if (const auto* squad = object.getComponent<SoldierHealth>()) return !squad->dead();
             const Damageable* health = findDamageable(object);
             return !health || health->damageableAlive();
         };
